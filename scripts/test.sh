@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test (ctest). The SQL Server
+# group runs against the TDS stand-in, which its own ctest entries start and stop.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+export TARVEL_BUILD_DIR=${TARVEL_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$TARVEL_BUILD_DIR" --output-on-failure -j2 --timeout 600

@@ -1,0 +1,87 @@
+#include "prompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace tarvel::ui {
+namespace {
+Prompter g_default;
+Prompter *g_current = nullptr;
+
+// Ends a local event loop when the watched window is hidden or destroyed.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget *w, QEventLoop *loop)
+        : m_loop(loop)
+    {
+        w->installEventFilter(this);
+        connect(w, &QObject::destroyed, loop, &QEventLoop::quit);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && !static_cast<QWidget *>(o)->isVisible())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+} // namespace
+
+void Prompter::information(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox::information(parent, title.isEmpty() ? QGuiApplication::applicationDisplayName() : title, text);
+}
+
+void Prompter::error(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox::critical(parent, title.isEmpty() ? QStringLiteral("Hata") : title, text);
+}
+
+bool Prompter::question(QWidget *parent, const QString &text, const QString &title)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void Prompter::setBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void Prompter::showModal(QWidget *window)
+{
+    if (auto *dlg = qobject_cast<QDialog *>(window)) {
+        dlg->exec();
+        return;
+    }
+    if (window->windowModality() == Qt::NonModal)
+        window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QPointer<QWidget> guard(window);
+    HideWatcher watcher(window, &loop);
+    window->show();
+    loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        guard->removeEventFilter(&watcher);
+}
+
+Prompter &Prompter::instance()
+{
+    return g_current ? *g_current : g_default;
+}
+
+void Prompter::install(Prompter *p)
+{
+    g_current = p;
+}
+
+} // namespace tarvel::ui

@@ -1,0 +1,23 @@
+#include "types.h"
+
+namespace tarvel::db {
+
+const char *paramTypeName(ParamType t)
+{
+    switch (t) {
+    case ParamType::Integer: return "integer";
+    case ParamType::Single: return "single";
+    case ParamType::Double: return "double";
+    case ParamType::Text: return "text";
+    case ParamType::DateTime: return "datetime";
+    }
+    return "text";
+}
+
+Error::Error(const QString &text)
+    : std::runtime_error(text.toStdString())
+    , m_text(text)
+{
+}
+
+} // namespace tarvel::db
