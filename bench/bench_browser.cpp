@@ -1,0 +1,194 @@
+// Main window figures on the embedded engine: loading an invoice list of
+// 10,000 rows into the grid (load command, model reset and first paint) and
+// one move of the invoice cursor (the line reload behind it).
+//
+//   bench_browser [--dir DIR] [--invoices N] [--rows R] [--moves M] [--check]
+//
+// DIR keeps the generated databases between runs (generated when missing);
+// without it a temporary folder is used. --check ends with code 1 when a
+// figure is over its budget (load 1 s, cursor move 20 ms).
+
+#include "app/inifile.h"
+#include "app/widgets/dbgrid.h"
+#include "app/widgets/prompter.h"
+#include "browser/menuler.h"
+#include "connect/session.h"
+#include "demo/generator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace tarvel;
+
+namespace {
+
+// Boxes are counted, not shown: a benchmark must not wait for a click.
+class SilentPrompter : public ui::Prompter {
+public:
+    QStringList errors;
+    void information(QWidget *, const QString &, const QString &) override {}
+    void error(QWidget *, const QString &text, const QString &) override { errors << text; }
+    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    void setBusy(bool) override {}
+    void showModal(QWidget *) override {}
+};
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+struct Stats {
+    double median = 0, p95 = 0, max = 0, min = 0;
+};
+
+Stats stats(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    Stats s;
+    if (v.isEmpty())
+        return s;
+    s.min = v.first();
+    s.max = v.last();
+    s.median = v.at(v.size() / 2);
+    s.p95 = v.at(std::min<qsizetype>(v.size() - 1, qsizetype(v.size() * 0.95)));
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOption({QStringLiteral("dir"), QStringLiteral("Folder of the generated databases (kept)."), QStringLiteral("DIR")});
+    p.addOption({QStringLiteral("invoices"), QStringLiteral("Invoices in the period (default 100000)."),
+                 QStringLiteral("N"), QStringLiteral("100000")});
+    p.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the loaded list (default 10000)."), QStringLiteral("R"),
+                 QStringLiteral("10000")});
+    p.addOption({QStringLiteral("moves"), QStringLiteral("Cursor moves measured (default 300)."), QStringLiteral("M"),
+                 QStringLiteral("300")});
+    p.addOption({QStringLiteral("check"), QStringLiteral("Exit 1 when a figure is over its budget.")});
+    p.process(app);
+
+    const int invoices = p.value(QStringLiteral("invoices")).toInt();
+    const QString rows = p.value(QStringLiteral("rows"));
+    const int moves = p.value(QStringLiteral("moves")).toInt();
+
+    QTemporaryDir temp;
+    const QString dir = p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath() : temp.path();
+    demo::Options o;
+    o.dir = dir;
+    o.invoices = invoices;
+    o.months = 4; // about a quarter of the period falls in March
+    if (!QFile::exists(QDir(dir).filePath(o.logoDb + QStringLiteral(".sqlite")))) {
+        std::printf("generating %d invoices in %s ...\n", invoices, qPrintable(dir));
+        std::fflush(stdout);
+        const demo::Summary s = demo::generate(o);
+        std::printf("%s\n", qPrintable(s.line()));
+    }
+
+    SilentPrompter prompter;
+    ui::Prompter::install(&prompter);
+
+    Session session;
+    db::ConnectionParams cp;
+    cp.server = QStringLiteral("sqlite:") + dir;
+    cp.database = o.etaDb;
+    session.target.open(cp);
+    cp.database = o.logoDb;
+    session.source.open(cp);
+    session.logo.firm = o.firm;
+    session.logo.period = o.period;
+
+    IniFile ini(QDir(temp.path()).filePath(QStringLiteral("bench.INI")));
+    browser::Menuler win(session, ini);
+    win.resize(1280, 800);
+    win.show();
+    QCoreApplication::processEvents();
+    win.Edit1->setText(rows);
+    win.Edit2->setText(QStringLiteral("B"));
+    win.ComboBox1->setEditText(QStringLiteral(" 3-MART"));
+
+    // Load: the command (mapping lists, list query, model reset, lines of the
+    // first invoice), then the first paint of the window.
+    QList<double> loadMs, queryMs, paintMs;
+    int listed = 0;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        win.RzToolButton1Click();
+        const qint64 afterCommand = t.nsecsElapsed();
+        win.repaint(); // synchronous paint of the window with both grids
+        const qint64 total = t.nsecsElapsed();
+        loadMs << ms(total);
+        queryMs << ms(afterCommand);
+        paintMs << ms(total - afterCommand);
+        listed = win.cxGrid1->model()->rowCount();
+    }
+    if (!prompter.errors.isEmpty()) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(prompter.errors.first()));
+        return 1;
+    }
+
+    // Cursor moves: each one reloads the lines of the new current invoice.
+    QList<double> moveMs, reloadMs;
+    const int n = win.cxGrid1->model()->rowCount();
+    for (int i = 1; i <= moves && n > 1; ++i) {
+        const int row = int((qint64(i) * 7919) % n); // spread over the list
+        QElapsedTimer t;
+        t.start();
+        win.cxGrid1->setCurrentIndex(win.cxGrid1->model()->index(row, 2));
+        reloadMs << ms(t.nsecsElapsed());
+        win.cxGrid2->repaint();
+        moveMs << ms(t.nsecsElapsed());
+    }
+    const int lines = win.cxGrid2->model()->rowCount();
+
+    // The line query alone, on a dataset that no grid shows.
+    QList<double> queryOnlyMs;
+    {
+        db::Dataset q;
+        q.setConnection(&session.source);
+        const QString sql = win.invoiceList().qBilKal.sql();
+        for (int i = 1; i <= moves && n > 1; ++i) {
+            const int row = int((qint64(i) * 7919) % n);
+            const qint64 ref = win.cxGrid1->model()->index(row, 0).data(Qt::EditRole).toLongLong();
+            QElapsedTimer t;
+            t.start();
+            q.setSql(sql);
+            q.setInt(QStringLiteral("pID"), ref);
+            q.open();
+            queryOnlyMs << ms(t.nsecsElapsed());
+        }
+    }
+
+    const Stats l = stats(loadMs), q = stats(queryMs), pt = stats(paintMs), m = stats(moveMs),
+                lq = stats(queryOnlyMs), rl = stats(reloadMs);
+    std::printf("invoices in the period: %d, listed: %d, lines per invoice: %d\n", invoices, listed, lines);
+    std::printf("load (command + first paint), 5 runs: median %.1f ms, max %.1f ms  [command %.1f ms, paint %.1f ms]\n",
+                l.median, l.max, q.median, pt.median);
+    std::printf("cursor move (line reload + paint), %d moves: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                int(moveMs.size()), m.median, m.p95, m.max);
+    std::printf("  without the paint (move, line query, model reset): median %.2f ms, p95 %.2f ms\n", rl.median,
+                rl.p95);
+    std::printf("  of which the line query alone: median %.2f ms, p95 %.2f ms\n", lq.median, lq.p95);
+
+    const bool loadOk = l.median <= 1000.0;
+    const bool moveOk = m.median <= 20.0;
+    std::printf("budget: load <= 1000 ms %s; cursor move <= 20 ms %s\n", loadOk ? "ok" : "OVER", moveOk ? "ok" : "OVER");
+    ui::Prompter::install(nullptr);
+    return p.isSet(QStringLiteral("check")) && !(loadOk && moveOk) ? 1 : 0;
+}

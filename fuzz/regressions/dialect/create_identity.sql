@@ -1,0 +1,1 @@
+ CREATE TABLE [dbo].[VRN_MUHGRUP](  [Id] [int] IDENTITY(1,1) NOT NULL, [LOGO_KOD] [nvarchar](50) NULL,      [MUH_KOD] [nvarchar](50) NOT NULL ) ON [PRIMARY]                         

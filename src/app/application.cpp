@@ -1,0 +1,44 @@
+#include "application.h"
+
+#include "app/widgets/guard.h"
+
+namespace tarvel::app {
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tarvel"));
+    setApplicationDisplayName(QStringLiteral("Tarvel"));
+    setApplicationVersion(QStringLiteral("1.11"));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ui::showError(activeWindow(), std::current_exception());
+        return false;
+    }
+}
+
+bool canShowWindows(QString *hint)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    if (hint)
+        *hint = QStringLiteral(
+            "tarvel: no display to open its windows on.\n"
+            "Start it on a desktop, with DISPLAY (X11) or WAYLAND_DISPLAY set, or on a virtual display:\n"
+            "  xvfb-run -a %1\n"
+            "or without any display:\n"
+            "  QT_QPA_PLATFORM=offscreen %1\n");
+    return false;
+#endif
+}
+
+} // namespace tarvel::app

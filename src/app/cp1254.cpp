@@ -1,0 +1,93 @@
+#include "cp1254.h"
+
+#include <array>
+
+namespace tarvel {
+
+namespace {
+
+// Bytes 0x80..0xFF; below 0x80 the code is ASCII.
+constexpr std::array<char16_t, 128> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F, // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178, // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, // B8
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, // C0
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, // C8
+    0x011E, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, // D0  Ğ
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0130, 0x015E, 0x00DF, // D8  İ Ş
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, // E0
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, // E8
+    0x011F, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, // F0  ğ
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0131, 0x015F, 0x00FF, // F8  ı ş
+};
+
+constexpr std::array<char16_t, 256> makeTable()
+{
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 128; ++b)
+        t[b] = char16_t(b);
+    for (int b = 0; b < 128; ++b)
+        t[128 + b] = kHigh[b];
+    return t;
+}
+
+constexpr std::array<char16_t, 256> kTable = makeTable();
+
+// Every mapped code point is below U+2200, so the reverse table is a flat
+// array indexed by code point; 0 marks "no 1254 byte" (NUL itself is ASCII).
+constexpr char16_t kReverseLimit = 0x2200;
+
+struct Reverse {
+    std::array<unsigned char, kReverseLimit> byte{};
+    constexpr Reverse()
+    {
+        for (int b = 1; b < 256; ++b)
+            byte[kTable[b]] = static_cast<unsigned char>(b);
+    }
+};
+
+constexpr Reverse kReverse{};
+
+} // namespace
+
+char16_t cp1254ToUnicode(unsigned char byte)
+{
+    return kTable[byte];
+}
+
+QString fromCp1254(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(kTable[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+QByteArray toCp1254(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0) {
+            out.append('\0');
+        } else if (c < kReverseLimit && kReverse.byte[c] != 0) {
+            out.append(static_cast<char>(kReverse.byte[c]));
+        } else {
+            // A surrogate pair is one character: one '?'.
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+                ++i;
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+} // namespace tarvel

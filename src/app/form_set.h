@@ -1,0 +1,73 @@
+#pragma once
+// The form set: every window of the program, created once and hidden, in a
+// fixed order (the login dialog first, because it is the application's main
+// window and reads the settings file), alive until the process ends and
+// reachable by name. It also owns what the windows share: the session with
+// both connections, the settings values and the settings file.
+
+#include "app/appsettings.h"
+#include "connect/session.h"
+
+#include <QObject>
+#include <memory>
+
+class QWidget;
+
+namespace tarvel {
+class SecretStore;
+}
+namespace tarvel::browser {
+class Menuler;
+}
+namespace tarvel::connect {
+class LoginForm;
+}
+namespace tarvel::ui {
+class MuhGrup;
+class StokSet;
+} // namespace tarvel::ui
+
+namespace tarvel::app {
+
+class FormSet : public QObject {
+    Q_OBJECT
+public:
+    // settingsFile: the settings file path (beside the executable in the
+    // program); secrets: where its passwords are kept.
+    FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets, QObject *parent = nullptr);
+    ~FormSet() override;
+
+    Session &session() { return m_session; }
+    AppSettings &settings() { return m_settings; }
+    IniFile &settingsFile() { return m_file; }
+
+    // The windows in their order of creation.
+    connect::LoginForm *LoginForm1 = nullptr;
+    QWidget *CariForm1 = nullptr;
+    QWidget *HareketForm1 = nullptr;
+    browser::Menuler *Menuler1 = nullptr;
+    ui::StokSet *StokSET1 = nullptr;
+    QWidget *StokList1 = nullptr;
+    QWidget *FatList1 = nullptr;
+    ui::MuhGrup *MuhGrup1 = nullptr;
+
+    const QList<QWidget *> &forms() const { return m_forms; }
+    // The window of that name ("Menuler1"), nullptr when there is none.
+    QWidget *form(const QString &name) const;
+
+signals:
+    // "İptal" or the close box of the login dialog, "Çıkış", "  Kapat  ".
+    void endRequested();
+
+private:
+    QWidget *add(QWidget *w);
+    void wireMenus();
+
+    IniFile m_file;
+    std::unique_ptr<SecretStore> m_secrets;
+    AppSettings m_settings;
+    Session m_session;
+    QList<QWidget *> m_forms;
+};
+
+} // namespace tarvel::app

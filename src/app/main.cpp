@@ -1,0 +1,37 @@
+// Tarvel: the login dialog first; "Bağlan" opens the main window modally.
+// No command-line options; the settings file is the executable's path with
+// the extension ".INI". The process always ends with code 0.
+
+#include "app/application.h"
+#include "app/form_set.h"
+#include "app/inifile.h"
+#include "app/secretstore.h"
+#include "app/widgets/guard.h"
+#include "connect/login_form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QString hint;
+    if (!tarvel::app::canShowWindows(&hint)) {
+        const QString self = QDir::toNativeSeparators(QString::fromLocal8Bit(argv[0]));
+        std::fputs(qPrintable(hint.arg(self)), stderr);
+        return 0;
+    }
+
+    tarvel::app::Application app(argc, argv);
+    try {
+        tarvel::app::FormSet forms(tarvel::settingsFilePath(QCoreApplication::applicationFilePath()),
+                                   tarvel::makeDefaultSecretStore());
+        QObject::connect(&forms, &tarvel::app::FormSet::endRequested, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        forms.LoginForm1->show();
+        app.exec();
+    } catch (...) {
+        tarvel::ui::showError(nullptr, std::current_exception());
+    }
+    return 0;
+}

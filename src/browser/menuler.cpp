@@ -1,0 +1,400 @@
+#include "menuler.h"
+
+#include "app/appsettings.h"
+#include "app/widgets/dbgrid.h"
+#include "app/widgets/guard.h"
+#include "app/widgets/prompter.h"
+#include "browser_texts.h"
+#include "connect/session.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+namespace tarvel::browser {
+
+namespace {
+
+QList<db::DatasetModel::Column> columnsOf(const QStringList &fields)
+{
+    QList<db::DatasetModel::Column> cols;
+    for (const QString &f : fields)
+        cols.append(db::DatasetModel::Column{f, f});
+    return cols;
+}
+
+QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
+    : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags())
+    , m_session(session)
+    , m_settingsFile(settingsFile)
+    , m_list(session)
+    , m_engine(session, m_list)
+{
+    setObjectName(QStringLiteral("Menuler1"));
+    setWindowTitle(mainCaption());
+    // Modal over the login dialog only: the browsers it opens stay usable.
+    setWindowModality(Qt::WindowModal);
+    resize(1024, 680);
+
+    buildToolbar();
+    buildPages();
+    buildMenus();
+    buildStatusBar();
+
+    m_session.log = [this](const QString &line) { appendLog(line); };
+
+    // Lines follow the invoice cursor while a list is loaded; an error here
+    // comes from a move made in the grid and is shown like any command's.
+    connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(this, [this] {
+                if (isVisible())
+                    m_list.qBilFatAfterScroll();
+            }));
+    connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
+
+    m_engine.yield = [] { QCoreApplication::processEvents(); };
+    m_engine.progress = [this](int done, int total) {
+        ProgressBar1->setRange(0, qMax(total, 1));
+        ProgressBar1->setValue(done);
+    };
+
+    updateStates();
+}
+
+Menuler::~Menuler()
+{
+    m_session.log = nullptr;
+}
+
+void Menuler::buildToolbar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("RzToolbar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    RzToolButton1 = toolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Bağlan"));
+    RzToolButton2 = toolButton(bar, QStringLiteral("RzToolButton2"), QStringLiteral("Aktarımı Başlat"));
+    RzToolButton3 = toolButton(bar, QStringLiteral("RzToolButton3"), QStringLiteral("Yenile:"));
+
+    Edit1 = new QLineEdit(QStringLiteral("100"), bar);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(60);
+    bar->addWidget(Edit1);
+
+    RzToolButton4 = toolButton(bar, QStringLiteral("RzToolButton4"), QStringLiteral("Seri:"));
+
+    Edit2 = new QLineEdit(bar);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaximumWidth(80);
+    bar->addWidget(Edit2);
+
+    ComboBox1 = new QComboBox(bar);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems(monthTexts());
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->lineEdit()->setPlaceholderText(QStringLiteral("Ay Seç"));
+    ComboBox1->setMinimumContentsLength(12);
+    bar->addWidget(ComboBox1);
+
+    cxCheckBox1 = new QCheckBox(QStringLiteral("Transfer:"), bar);
+    cxCheckBox1->setObjectName(QStringLiteral("cxCheckBox1"));
+    cxCheckBox1->setLayoutDirection(Qt::RightToLeft); // caption before the box
+    bar->addWidget(cxCheckBox1);
+
+    Edit3 = new QLineEdit(bar);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaximumWidth(160);
+    bar->addWidget(Edit3);
+
+    RzToolButton6 = toolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
+
+    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton2Click(); }));
+    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton6, &QToolButton::clicked, this, &Menuler::k1Click);
+}
+
+void Menuler::buildPages()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    auto *split = new QSplitter(Qt::Vertical, PageControl1);
+    split->setObjectName(QStringLiteral("TabSheet1"));
+    cxGrid1 = new ui::DbGrid(&m_list.qBilFat, split);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setColumns(columnsOf(invoiceGridFields()));
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid2 = new ui::DbGrid(&m_list.qBilKal, split);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setColumns(columnsOf(lineGridFields()));
+    cxGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid2->setVerticalLinesOnly(true);
+    split->addWidget(cxGrid1);
+    split->addWidget(cxGrid2);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    PageControl1->addTab(split, QStringLiteral("LOGO  FATURA"));
+
+    Memo1 = new QPlainTextEdit(PageControl1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QStringLiteral("İşlem Logları"));
+    PageControl1->addTab(Memo1, QStringLiteral("LOG"));
+
+    setCentralWidget(PageControl1);
+
+    PopupMenu1 = new QMenu(cxGrid1);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    TransferYapld1 = PopupMenu1->addAction(QStringLiteral("İşaretle"));
+    TransferYapld1->setObjectName(QStringLiteral("TransferYapld1"));
+    TransferYaplamd1 = PopupMenu1->addAction(QStringLiteral("Kaldır"));
+    TransferYaplamd1->setObjectName(QStringLiteral("TransferYaplamd1"));
+    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(pos)); });
+    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYapld1Click(); }));
+    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYaplamd1Click(); }));
+}
+
+void Menuler::buildMenus()
+{
+    auto action = [this](QMenu *menu, const QString &name, const QString &text) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu *islemler = bar->addMenu(QStringLiteral("İşlemler"));
+    DosyaAc1 = action(islemler, QStringLiteral("DosyaAc1"), QStringLiteral("Dosya Aç"));
+    CariBul1 = action(islemler, QStringLiteral("CariBul1"), QStringLiteral("Cari Bul"));
+    StokBul1 = action(islemler, QStringLiteral("StokBul1"), QStringLiteral("Stok Bul"));
+    FaturaBul1 = action(islemler, QStringLiteral("FaturaBul1"), QStringLiteral("Fatura Bul"));
+
+    QMenu *ayarlar = bar->addMenu(QStringLiteral("Ayarlar"));
+    StokGruplari1 = action(ayarlar, QStringLiteral("StokGruplari1"), QStringLiteral("Stok Grupları"));
+    MuhGruplari1 = action(ayarlar, QStringLiteral("MuhGruplari1"), QStringLiteral("Muh. Grupları"));
+    QMenu *dizaynlar = ayarlar->addMenu(QStringLiteral("Dizaynlar"));
+    StokEtiketi1 = action(dizaynlar, QStringLiteral("StokEtiketi1"), QStringLiteral("Stok Etiketi"));
+    Fatura1 = action(dizaynlar, QStringLiteral("Fatura1"), QStringLiteral("Fatura"));
+
+    QMenu *yardim = bar->addMenu(QStringLiteral("Yardım"));
+    Hakknda2 = action(yardim, QStringLiteral("Hakknda2"), QStringLiteral("Hakkında"));
+
+    // "Çıkış" is an item of the bar itself.
+    k1 = bar->addAction(QStringLiteral("Çıkış"));
+    k1->setObjectName(QStringLiteral("k1"));
+
+    connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(this, [this] { Hakknda2Click(); }));
+    connect(k1, &QAction::triggered, this, &Menuler::k1Click);
+}
+
+void Menuler::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("RzStatusBar1"));
+
+    ProgressBar1 = new QProgressBar(bar);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+    ProgressBar1->setMaximumWidth(260);
+    ProgressBar1->setVisible(false);
+    bar->addWidget(ProgressBar1);
+
+    StopButton = new QPushButton(QStringLiteral("Durdur"), bar);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    StopButton->setAutoDefault(false);
+    StopButton->setVisible(false);
+    bar->addWidget(StopButton);
+    connect(StopButton, &QPushButton::clicked, this, &Menuler::stopTransfer);
+
+    ClockLabel = new QLabel(bar);
+    ClockLabel->setObjectName(QStringLiteral("RzClockStatus1"));
+    bar->addPermanentWidget(ClockLabel);
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &Menuler::tick);
+    tick();
+}
+
+void Menuler::tick()
+{
+    ClockLabel->setText(clockText(QDateTime::currentDateTime()));
+}
+
+void Menuler::setSavedValues(const QString &series, const QString &operatorName, const QString &month)
+{
+    Edit2->setText(series);
+    Edit3->setText(operatorName);
+    ComboBox1->setEditText(month);
+}
+
+void Menuler::updateStates()
+{
+    const bool loaded = m_list.listLoaded();
+    RzToolButton1->setEnabled(!loaded && !m_running);
+    RzToolButton2->setEnabled(loaded && !m_running);
+    RzToolButton3->setEnabled(!m_running);
+    TransferYapld1->setEnabled(!m_running);
+    TransferYaplamd1->setEnabled(!m_running);
+    StokGruplari1->setEnabled(!m_running);
+    MuhGruplari1->setEnabled(!m_running);
+    // The run walks both lists: a cursor moved by hand would change what it writes.
+    cxGrid1->setEnabled(!m_running);
+    cxGrid2->setEnabled(!m_running);
+}
+
+void Menuler::setRunning(bool on)
+{
+    m_running = on;
+    ProgressBar1->setVisible(on);
+    StopButton->setVisible(on);
+    StopButton->setEnabled(on);
+    if (on)
+        ProgressBar1->setValue(0);
+    updateStates();
+    emit runningChanged(on);
+}
+
+void Menuler::RzToolButton1Click()
+{
+    if (!isVisible() || m_running)
+        return;
+    transfer::InvoiceList::Request request;
+    request.count = Edit1->text();
+    request.series = Edit2->text();
+    request.month = ComboBox1->currentText();
+    request.transferred = cxCheckBox1->isChecked();
+    {
+        const ui::BusyCursor busy;
+        m_list.load(request);
+    }
+    saveAfterListLoad(m_settingsFile, Edit2->text(), Edit3->text(), ComboBox1->currentText());
+}
+
+void Menuler::RzToolButton2Click()
+{
+    if (m_running)
+        return;
+    m_engine.operatorName = Edit3->text();
+    std::optional<ui::BusyCursor> busy;
+    m_engine.showSummary = [this, &busy](const QString &text) {
+        busy.reset();
+        ui::Prompter::instance().information(this, text);
+    };
+    const auto restore = qScopeGuard([this] {
+        m_engine.showSummary = nullptr;
+        setRunning(false);
+        if (m_quitAfterRun) {
+            m_quitAfterRun = false;
+            emit quitRequested();
+        }
+    });
+    setRunning(true);
+    busy.emplace();
+    m_engine.run();
+}
+
+void Menuler::stopTransfer()
+{
+    if (!m_running)
+        return;
+    m_engine.requestStop();
+    StopButton->setEnabled(false);
+}
+
+void Menuler::TransferYapld1Click()
+{
+    if (!m_running)
+        m_list.setMark(1);
+}
+
+void Menuler::TransferYaplamd1Click()
+{
+    if (!m_running)
+        m_list.setMark(0);
+}
+
+void Menuler::Hakknda2Click()
+{
+    ui::Prompter::instance().information(this, aboutText(), windowTitle());
+}
+
+void Menuler::k1Click()
+{
+    if (m_running) {
+        m_quitAfterRun = true;
+        stopTransfer();
+        return;
+    }
+    emit quitRequested();
+}
+
+void Menuler::appendLog(const QString &line)
+{
+    Memo1->appendPlainText(line);
+}
+
+void Menuler::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    m_clock->start();
+    tick();
+    if (!m_centred && screen()) {
+        m_centred = true;
+        const QRect area = screen()->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void Menuler::closeEvent(QCloseEvent *e)
+{
+    // Closing during a run would leave the run working behind a hidden
+    // window: stop it after the current invoice instead.
+    if (m_running) {
+        stopTransfer();
+        e->ignore();
+        return;
+    }
+    m_clock->stop();
+    QMainWindow::closeEvent(e);
+}
+
+} // namespace tarvel::browser

@@ -1,0 +1,46 @@
+#pragma once
+// Texts the ODBC backend hands to the driver: the DSN-less connection string
+// built from the five connection values, and statement texts with their :name
+// parameters turned into ? markers. Kept apart from the backend so both can be
+// checked without a server.
+
+#include "types.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvel::db {
+
+// How the driver named in the connection values reads its connection string.
+enum class OdbcDriverKind {
+    SqlServer, // Microsoft's drivers: SERVER=host,port; values in {…} with } doubled
+    FreeTds,   // SERVER=host;PORT=port, TDS 7.4, UTF-8 client character set
+    Sqlite,    // the SQLite ODBC driver (tests): DATABASE is the file path
+};
+OdbcDriverKind odbcDriverKind(const QString &driver);
+
+// Names of the ODBC drivers registered with the driver manager.
+QStringList odbcDrivers();
+
+// The driver used when the connection values name none: Microsoft's ODBC
+// driver for SQL Server when one is installed (newest first), otherwise
+// FreeTDS (or the "SQL Server" driver that ships with Windows).
+QString defaultOdbcDriver();
+
+// "DRIVER={…};SERVER=…;DATABASE=…;UID=…;PWD=…" for SQLDriverConnect. The
+// values are quoted so that no ';', '{', '}' or '=' in them can add or change a
+// keyword. An empty driver is resolved with defaultOdbcDriver(). forLog
+// replaces the password by ***. Throws Error for a value the driver cannot be
+// given safely (a ';' in an SQLite file path).
+QString odbcConnectionString(const ConnectionParams &params, bool forLog = false);
+
+// A statement text with every :name outside quotes, brackets and comments
+// replaced by ?, and the names in order of occurrence (a name used twice
+// appears twice, as it is bound twice).
+struct OdbcStatementText {
+    QString sql;
+    QStringList names;
+};
+OdbcStatementText odbcStatementText(const QString &sql);
+
+} // namespace tarvel::db

@@ -1,0 +1,28 @@
+#include "lookup/browse_grid.h"
+
+#include "app/widgets/guard.h"
+
+#include <QHeaderView>
+
+namespace tarvel::ui {
+
+BrowseGrid::BrowseGrid(db::Dataset *ds, QWidget *parent)
+    : DbGrid(ds, parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setFitColumns(true);
+    verticalHeader()->hide();
+}
+
+void BrowseGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    guarded(this, [&] { DbGrid::currentChanged(current, previous); });
+}
+
+void BrowseGrid::commitData(QWidget *editor)
+{
+    guarded(this, [&] { DbGrid::commitData(editor); });
+}
+
+} // namespace tarvel::ui

@@ -1,0 +1,246 @@
+// tarvel-transfer: the invoice transfer without windows. Connects as the login
+// dialog would with the values of a settings file (which it never writes),
+// loads the unsent invoices of a month and series and transfers them from the
+// first one, printing every log line as it is appended.
+//
+// Exit status: 0 done, 1 a database or file error (its text on stderr),
+// 2 bad options.
+
+#include "app/appsettings.h"
+#include "app/secretstore.h"
+#include "connect/session.h"
+#include "db/types.h"
+#include "transfer/engine.h"
+#include "transfer/invoice_list.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <charconv>
+#include <cstdio>
+
+using namespace tarvel;
+
+namespace {
+
+QString escapeTraceText(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+template <typename T> QString shortestNumber(T v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+QString traceValue(const db::Param &p)
+{
+    if (!p.value.isValid() || p.value.isNull())
+        return QStringLiteral("NULL");
+    switch (p.type) {
+    case db::ParamType::Integer:
+        return QString::number(p.value.toLongLong());
+    case db::ParamType::Single:
+        return shortestNumber(float(p.value.toDouble()));
+    case db::ParamType::Double:
+        return shortestNumber(p.value.toDouble());
+    case db::ParamType::DateTime: {
+        const QDateTime dt = p.value.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case db::ParamType::Text:
+        break;
+    }
+    return escapeTraceText(p.value.toString());
+}
+
+// The connections of the settings file, opened as "Bağlan" opens them but
+// without the price-type list and without writing the file back.
+void openSession(Session &session, const QString &settingsPath)
+{
+    IniFile ini(settingsPath);
+    NoSecretStore none;
+    AppSettings s = loadSettings(ini, none);
+    if (!db::isSqliteServer(s.boxes.cxSunucu) || !db::isSqliteServer(s.boxes.cxSunucu2)) {
+        // Servers need their passwords; the embedded engine does not, so the
+        // credential store is asked only for them.
+        const std::unique_ptr<SecretStore> store = makeDefaultSecretStore();
+        s = loadSettings(ini, *store);
+    }
+    const LoginBoxes &b = s.boxes;
+    const QString baseDir = QFileInfo(settingsPath).absolutePath();
+
+    db::ConnectionParams target;
+    target.server = b.cxSunucu;
+    target.database = targetDatabaseName(b.cxFirma, b.cxDonem);
+    target.user = s.TargetSqlUser;
+    target.password = s.TargetSqlPassword;
+    target.driver = s.odbcDriver;
+    target.baseDir = baseDir;
+
+    db::ConnectionParams source;
+    source.server = b.cxSunucu2;
+    source.database = b.cxFirma2;
+    source.user = b.cxUser2;
+    source.password = b.cxPass2;
+    source.driver = s.odbcDriver;
+    source.baseDir = baseDir;
+
+    session.target.open(target);
+    session.source.open(source);
+    session.targetFirm = b.cxFirma;
+    session.targetPeriod = b.cxDonem;
+    session.logo.firm = b.cxDonem2;
+    session.logo.period = b.cxDonem3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvel-transfer"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("LOGO faturalarını ETA SQL'e pencere açmadan aktarır (ayar dosyasındaki bağlantılarla)."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Bu yardımı gösterir."));
+    const QCommandLineOption settingsOpt(QStringLiteral("settings"), QStringLiteral("Ayar dosyası (INI)."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption monthOpt(QStringLiteral("month"),
+                                      QStringLiteral("Ay metni, ör. \" 3-MART\" (varsayılan: [ETA] AY)."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption seriesOpt(QStringLiteral("series"),
+                                       QStringLiteral("Fatura seri öneki (varsayılan: [LOGO] Seri)."),
+                                       QStringLiteral("TEXT"));
+    const QCommandLineOption countOpt(QStringLiteral("count"),
+                                      QStringLiteral("Listelenecek en çok fatura sayısı (varsayılan 100)."),
+                                      QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption operatorOpt(QStringLiteral("operator"),
+                                         QStringLiteral("Hazırlayan/kontrol/onay adı (varsayılan: [ETA] SMMM)."),
+                                         QStringLiteral("TEXT"));
+    const QCommandLineOption dryRunOpt(QStringLiteral("dry-run"),
+                                       QStringLiteral("Her şeyi yapar ama geri alır; işaret koymaz."));
+    const QCommandLineOption traceOpt(QStringLiteral("trace-sql"),
+                                      QStringLiteral("Gönderilen her ifadeyi parametreleriyle dosyaya yazar."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt});
+
+    const auto usageError = [&](const QString &message) {
+        err << message << '\n' << parser.helpText();
+        err.flush();
+        return 2;
+    };
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("Beklenmeyen bağımsız değişken: %1").arg(parser.positionalArguments().join(u' ')));
+    if (!parser.isSet(settingsOpt))
+        return usageError(QStringLiteral("--settings FILE gerekli."));
+    const QString settingsPath = parser.value(settingsOpt);
+    if (!QFileInfo(settingsPath).isFile())
+        return usageError(QStringLiteral("Ayar dosyası bulunamadı: %1").arg(settingsPath));
+    try {
+        transfer::InvoiceList::parseCount(parser.value(countOpt));
+        if (parser.isSet(monthOpt))
+            transfer::InvoiceList::monthNumber(parser.value(monthOpt));
+    } catch (const db::Error &e) {
+        return usageError(e.text());
+    }
+
+    QFile traceFile;
+    QTextStream trace;
+    if (parser.isSet(traceOpt)) {
+        traceFile.setFileName(parser.value(traceOpt));
+        if (!traceFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return usageError(
+                QStringLiteral("İz dosyası açılamadı: %1: %2").arg(traceFile.fileName(), traceFile.errorString()));
+        trace.setDevice(&traceFile);
+    }
+
+    try {
+        Session session;
+        session.log = [&out](const QString &line) {
+            out << line << '\n';
+            out.flush();
+        };
+        openSession(session, settingsPath);
+
+        if (traceFile.isOpen()) {
+            const auto sink = [&trace](const QString &sql, const db::Params &params) {
+                QString line = sql;
+                line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                trace << line << '\n';
+                for (const db::Param &p : params)
+                    trace << '\t' << p.name << '\t' << db::paramTypeName(p.type) << '\t' << traceValue(p) << '\n';
+            };
+            session.target.setTraceSink(sink);
+            session.source.setTraceSink(sink);
+        }
+
+        IniFile ini(settingsPath);
+        NoSecretStore none;
+        const AppSettings saved = loadSettings(ini, none);
+
+        transfer::InvoiceList list(session);
+        transfer::InvoiceList::Request request;
+        request.count = parser.value(countOpt);
+        request.series = parser.isSet(seriesOpt) ? parser.value(seriesOpt) : saved.SavedSeries;
+        request.month = parser.isSet(monthOpt) ? parser.value(monthOpt) : saved.SavedMonth;
+        request.transferred = false;
+        list.load(request);
+
+        transfer::TransferEngine engine(session, list);
+        engine.options.dryRun = parser.isSet(dryRunOpt);
+        engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
+        engine.run();
+        trace.flush();
+    } catch (const db::Error &e) {
+        trace.flush();
+        out.flush();
+        err << e.text() << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        trace.flush();
+        out.flush();
+        err << QString::fromLocal8Bit(e.what()) << '\n';
+        return 1;
+    }
+    return 0;
+}

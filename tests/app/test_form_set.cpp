@@ -1,0 +1,180 @@
+// Start-up: the form set (order, names, hidden windows, settings read once,
+// nothing written), the commands that end the application, the menu items
+// that open other windows, and the one place that shows an error that
+// escapes an event handler, also inside a modal loop.
+
+#include "app/application.h"
+#include "app/form_set.h"
+#include "app/secretstore.h"
+#include "app/widgets/guard.h"
+#include "browser/menuler.h"
+#include "connect/login_form.h"
+#include "recording_prompter.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <stdexcept>
+
+using namespace tarvel;
+
+namespace {
+
+// An object whose event handler fails the way a command can.
+class Failing : public QObject {
+public:
+    enum Kind { Database, Standard, Unknown };
+    explicit Failing(Kind k) : m_kind(k) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        switch (m_kind) {
+        case Database:
+            throw db::Error(QStringLiteral("Invalid object name 'STKFIYTIP'."));
+        case Standard:
+            throw std::runtime_error("Ayar dosyası yazılamadı");
+        case Unknown:
+            throw 42;
+        }
+        return true;
+    }
+
+private:
+    Kind m_kind;
+};
+
+} // namespace
+
+class TestFormSet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void formsInOrder();
+    void endingTheApplication();
+    void menuOpensBrowser();
+    void errorsEscapingHandlers_data();
+    void errorsEscapingHandlers();
+    void modalLoopSurvivesError();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("tarvel.INI")); }
+};
+
+void TestFormSet::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFormSet::formsInOrder()
+{
+    test::RecordingPrompter prompter;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+
+    QStringList names;
+    for (QWidget *w : forms.forms()) {
+        names << w->objectName();
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(forms.form(w->objectName()), w);
+    }
+    QCOMPARE(names, (QStringList{"LoginForm1", "CariForm1", "HareketForm1", "Menuler1", "StokSET1", "StokList1",
+                                 "FatList1", "MuhGrup1"}));
+    QCOMPARE(forms.form(QStringLiteral("Menuler1")), static_cast<QWidget *>(forms.Menuler1));
+    QCOMPARE(forms.form(QStringLiteral("LoginForm1")), static_cast<QWidget *>(forms.LoginForm1));
+    QVERIFY(!forms.form(QStringLiteral("Yok1")));
+    QCOMPARE(forms.CariForm1->windowTitle(), QStringLiteral("Cari Liste"));
+    QCOMPARE(forms.Menuler1->windowTitle(), QStringLiteral("ETASQL -  Tarvel 1.11"));
+
+    // Creating the login dialog read the (missing) settings file: defaults,
+    // and no file until a connect writes one. Nothing touched a database.
+    QCOMPARE(forms.LoginForm1->cxSunucu->text(), QStringLiteral("localhost"));
+    QCOMPARE(forms.settings().SavedMonth, QStringLiteral(" 1-Ocak"));
+    QVERIFY(!QFile::exists(settingsPath()));
+    QVERIFY(!forms.session().target.isOpen() && !forms.session().source.isOpen());
+    QCOMPARE(forms.session().target.statementCount() + forms.session().source.statementCount(), quint64(0));
+    QVERIFY(prompter.boxes.isEmpty());
+}
+
+void TestFormSet::endingTheApplication()
+{
+    test::RecordingPrompter prompter;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    QSignalSpy end(&forms, &app::FormSet::endRequested);
+    forms.LoginForm1->show();
+    forms.CariForm1->show(); // a browser left open does not keep the application alive
+
+    QTest::mouseClick(forms.LoginForm1->CancelButton, Qt::LeftButton);
+    QCOMPARE(end.count(), 1);
+    forms.Menuler1->k1->trigger();
+    QCOMPARE(end.count(), 2);
+    QTest::mouseClick(forms.Menuler1->RzToolButton6, Qt::LeftButton);
+    QCOMPARE(end.count(), 3);
+}
+
+void TestFormSet::menuOpensBrowser()
+{
+    test::RecordingPrompter prompter;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    forms.Menuler1->show();
+    forms.Menuler1->CariBul1->trigger();
+    QVERIFY(forms.CariForm1->isVisible());
+    QVERIFY(!forms.StokList1->isVisible());
+    forms.Menuler1->StokBul1->trigger();
+    QVERIFY(forms.StokList1->isVisible());
+    QVERIFY(prompter.errors().isEmpty());
+}
+
+void TestFormSet::errorsEscapingHandlers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("database error") << int(Failing::Database) << "Invalid object name 'STKFIYTIP'.";
+    QTest::newRow("standard exception") << int(Failing::Standard) << "Ayar dosyası yazılamadı";
+    QTest::newRow("unknown") << int(Failing::Unknown) << "";
+}
+
+void TestFormSet::errorsEscapingHandlers()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    test::RecordingPrompter prompter;
+    Failing f{Failing::Kind(kind)};
+    QEvent ev(QEvent::User);
+    QCoreApplication::sendEvent(&f, &ev);
+    QCOMPARE(prompter.errors(), QStringList{text});
+
+    // A guarded slot body reports the same way and says that it did not finish.
+    QVERIFY(!ui::guarded(nullptr, [&] { f.event(&ev); }));
+    QCOMPARE(prompter.errors(), (QStringList{text, text}));
+}
+
+void TestFormSet::modalLoopSurvivesError()
+{
+    // The failing event and then the dialog's own accept arrive inside its
+    // modal loop: the error is shown and the loop goes on to the accept.
+    test::RecordingPrompter prompter;
+    Failing f{Failing::Database};
+    QDialog dlg;
+    QCoreApplication::postEvent(&f, new QEvent(QEvent::User));
+    QMetaObject::invokeMethod(&dlg, &QDialog::accept, Qt::QueuedConnection);
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QCOMPARE(prompter.errors(), QStringList{"Invalid object name 'STKFIYTIP'."});
+}
+
+int main(int argc, char **argv)
+{
+    app::Application application(argc, argv);
+    TestFormSet test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_form_set.moc"

@@ -1,0 +1,240 @@
+// The texts the ODBC backend gives the driver: connection strings whose values
+// cannot change the keywords, and statement texts with :name turned into ?.
+
+#include "db/odbc_string.h"
+
+#include <QTest>
+
+using namespace tarvel::db;
+
+class OdbcTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectionString_data();
+    void connectionString();
+    void passwordIsMaskedForTheLog_data();
+    void passwordIsMaskedForTheLog();
+    void sqlitePathThatCannotBeQuotedIsRefused();
+    void driverKind_data();
+    void driverKind();
+    void emptyDriverFallsBackToAnInstalledDefault();
+    void statementText_data();
+    void statementText();
+};
+
+static ConnectionParams values(const QString &driver, const QString &server, const QString &database,
+                               const QString &user, const QString &password)
+{
+    ConnectionParams p;
+    p.driver = driver;
+    p.server = server;
+    p.database = database;
+    p.user = user;
+    p.password = password;
+    return p;
+}
+
+void OdbcTextTest::connectionString_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+
+    const QString ms = QStringLiteral("ODBC Driver 18 for SQL Server");
+    QTest::newRow("plain values") << ms << "SRV\\SQL2019"
+                                  << "ETA_FIRMA1_2024"
+                                  << "sa"
+                                  << "gizli"
+                                  << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={SRV\\SQL2019};"
+                                     "DATABASE={ETA_FIRMA1_2024};UID={sa};PWD={gizli}";
+    QTest::newRow("semicolon cannot add a keyword")
+        << ms << "srv"
+        << "LOGO"
+        << "sa"
+        << "x;Database=master"
+        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv};DATABASE={LOGO};UID={sa};PWD={x;Database=master}";
+    QTest::newRow("closing brace doubled")
+        << ms << "srv"
+        << "LOGO"
+        << "sa"
+        << "a}b;UID=x"
+        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv};DATABASE={LOGO};UID={sa};PWD={a}}b;UID=x}";
+    QTest::newRow("opening brace and equals kept")
+        << ms << "srv"
+        << "LOGO"
+        << "us=er"
+        << "{p=w}"
+        << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={srv};DATABASE={LOGO};UID={us=er};PWD={{p=w}}}";
+    QTest::newRow("empty values") << ms << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={};DATABASE={};UID={};PWD={}";
+    QTest::newRow("microsoft keeps host,port") << ms << "10.0.0.5,1444"
+                                               << "ETA"
+                                               << "sa"
+                                               << "p"
+                                               << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={10.0.0.5,1444};"
+                                                  "DATABASE={ETA};UID={sa};PWD={p}";
+
+    const QString tail = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    QTest::newRow("freetds splits host,port") << "FreeTDS"
+                                              << "127.0.0.1,14330"
+                                              << "LOGO"
+                                              << "sa"
+                                              << "x"
+                                              << "DRIVER={FreeTDS};SERVER={127.0.0.1};PORT=14330;DATABASE={LOGO};"
+                                                 "UID={sa};PWD={x}" +
+                                                     tail;
+    QTest::newRow("freetds tcp prefix, no port") << "FreeTDS"
+                                                 << "tcp:db.example"
+                                                 << "LOGO"
+                                                 << "sa"
+                                                 << "x"
+                                                 << "DRIVER={FreeTDS};SERVER={db.example};DATABASE={LOGO};"
+                                                    "UID={sa};PWD={x}" +
+                                                        tail;
+    QTest::newRow("freetds instance kept") << "FreeTDS"
+                                           << "SRV\\ETA,x"
+                                           << "LOGO"
+                                           << "sa"
+                                           << "x"
+                                           << "DRIVER={FreeTDS};SERVER={SRV\\ETA,x};DATABASE={LOGO};"
+                                              "UID={sa};PWD={x}" +
+                                                  tail;
+    // FreeTDS would keep a doubled brace doubled, so a brace without ';' goes bare.
+    QTest::newRow("freetds brace without semicolon bare") << "FreeTDS"
+                                                          << "h"
+                                                          << "D"
+                                                          << "u"
+                                                          << "a}b=c"
+                                                          << "DRIVER={FreeTDS};SERVER={h};DATABASE={D};"
+                                                             "UID={u};PWD=a}b=c" +
+                                                                 tail;
+    QTest::newRow("freetds brace and semicolon braced") << "FreeTDS"
+                                                        << "h"
+                                                        << "D"
+                                                        << "u"
+                                                        << "a};b"
+                                                        << "DRIVER={FreeTDS};SERVER={h};DATABASE={D};"
+                                                           "UID={u};PWD={a}};b}" +
+                                                               tail;
+    QTest::newRow("freetds leading brace braced") << "FreeTDS"
+                                                  << "h"
+                                                  << "D"
+                                                  << "u"
+                                                  << "{a}"
+                                                  << "DRIVER={FreeTDS};SERVER={h};DATABASE={D};"
+                                                     "UID={u};PWD={{a}}}" +
+                                                         tail;
+    QTest::newRow("sqlite file path") << "SQLite3"
+                                      << "ignored"
+                                      << "/data/my db=1.sqlite"
+                                      << "u"
+                                      << "p"
+                                      << "DRIVER={SQLite3};Database=/data/my db=1.sqlite";
+}
+
+void OdbcTextTest::connectionString()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    QCOMPARE(odbcConnectionString(values(driver, server, database, user, password)), expected);
+}
+
+void OdbcTextTest::passwordIsMaskedForTheLog_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("microsoft") << "ODBC Driver 17 for SQL Server";
+    QTest::newRow("freetds") << "FreeTDS";
+}
+
+void OdbcTextTest::passwordIsMaskedForTheLog()
+{
+    QFETCH(QString, driver);
+    const QString password = QStringLiteral("Çok}Gizli;Parola");
+    const QString logged = odbcConnectionString(values(driver, "srv,1433", "LOGO", "sa", password), true);
+    QVERIFY2(!logged.contains(QStringLiteral("Gizli")), qPrintable(logged));
+    QVERIFY2(logged.contains(QStringLiteral(";PWD=***")), qPrintable(logged));
+    QVERIFY(logged.contains(QStringLiteral("UID={sa}")));
+}
+
+void OdbcTextTest::sqlitePathThatCannotBeQuotedIsRefused()
+{
+    // The SQLite driver reads values bare up to ';'.
+    QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(values("SQLite3", "", "/a;Journal=x.sqlite", "", "")));
+    QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(values("SQLite3", "", "{x}.sqlite", "", "")));
+}
+
+void OdbcTextTest::driverKind_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("ms 18") << "ODBC Driver 18 for SQL Server" << int(OdbcDriverKind::SqlServer);
+    QTest::newRow("windows builtin") << "SQL Server" << int(OdbcDriverKind::SqlServer);
+    QTest::newRow("freetds") << "FreeTDS" << int(OdbcDriverKind::FreeTds);
+    QTest::newRow("freetds library") << "/opt/lib/libtdsodbc.so" << int(OdbcDriverKind::FreeTds);
+    QTest::newRow("sqlite") << "SQLite3" << int(OdbcDriverKind::Sqlite);
+}
+
+void OdbcTextTest::driverKind()
+{
+    QFETCH(QString, driver);
+    QFETCH(int, kind);
+    QCOMPARE(int(odbcDriverKind(driver)), kind);
+}
+
+void OdbcTextTest::emptyDriverFallsBackToAnInstalledDefault()
+{
+    const QString fallback = defaultOdbcDriver();
+    QVERIFY(!fallback.isEmpty());
+    const QString s = odbcConnectionString(values("", "h", "D", "u", "p"));
+    QVERIFY2(s.startsWith(QStringLiteral("DRIVER={") + fallback + QLatin1Char('}')), qPrintable(s));
+    if (fallback == QLatin1String("FreeTDS"))
+        QVERIFY(s.endsWith(QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8")));
+}
+
+void OdbcTextTest::statementText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("in order, repeated") << "UPDATE T SET A=:pA, B=:pB WHERE A=:pA"
+                                        << "UPDATE T SET A=?, B=? WHERE A=?" << QStringList{"pA", "pB", "pA"};
+    QTest::newRow("quotes untouched") << "SELECT ':x', N'a:b''c:d', \"q:r\" FROM T WHERE X=:x"
+                                      << "SELECT ':x', N'a:b''c:d', \"q:r\" FROM T WHERE X=?" << QStringList{"x"};
+    QTest::newRow("brackets untouched") << "SELECT [a:b]]c:d] FROM T WHERE Y=:y_1"
+                                        << "SELECT [a:b]]c:d] FROM T WHERE Y=?" << QStringList{"y_1"};
+    QTest::newRow("comments untouched") << "SELECT 1 -- :a\n, :b /* :c /* :d */ :e */ + :f"
+                                        << "SELECT 1 -- :a\n, ? /* :c /* :d */ :e */ + ?" << QStringList{"b", "f"};
+    QTest::newRow("time literal and double colon") << "SELECT '12:30', x::y, :Tarih FROM T"
+                                                   << "SELECT '12:30', x::y, ? FROM T" << QStringList{"Tarih"};
+    QTest::newRow("turkish name, glued") << "VALUES(:pŞube,:p2)"
+                                         << "VALUES(?,?)" << QStringList{"pŞube", "p2"};
+    QTest::newRow("unterminated quote kept") << "SELECT :a, 'x:b"
+                                             << "SELECT ?, 'x:b" << QStringList{"a"};
+    QTest::newRow("no parameters") << "SELECT * FROM STKFIYTIP ORDER BY STKFTFIYNO "
+                                   << "SELECT * FROM STKFIYTIP ORDER BY STKFTFIYNO " << QStringList{};
+}
+
+void OdbcTextTest::statementText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, names);
+    const OdbcStatementText t = odbcStatementText(sql);
+    QCOMPARE(t.sql, expected);
+    QCOMPARE(t.names, names);
+}
+
+QTEST_GUILESS_MAIN(OdbcTextTest)
+#include "test_db_odbc_text.moc"

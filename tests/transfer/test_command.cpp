@@ -1,0 +1,191 @@
+// tarvel-transfer: connections from a settings file it never writes, the log
+// on stdout, the exit status, the dry run and the statement trace.
+
+#include "fixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace tarvel;
+using test::TransferFixture;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+const char kSettings[] = "[MSSQL]\r\nSunucu=sqlite:.\r\nUser=sa\r\nPassword=hedef-gizli-42\r\n"
+                         "[ETASQL]\r\nKullanici=ETA\r\nFirma=01\r\nDonem=2024\r\n"
+                         "[LOGO]\r\nSunucu=sqlite:.\r\nKullanici=sa\r\nParola=kaynak-gizli-42\r\nFirma=LOGO\r\n"
+                         "Donem=001\r\nDonemYil=01\r\nSeri=B\r\n"
+                         "[ETA]\r\nSMMM=SMMM Ali\r\nAY= 3-MART\r\n";
+
+} // namespace
+
+class CommandTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TransferFixture> m_fx;
+    QString m_settings;
+
+    Outcome run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(TARVEL_TRANSFER_BIN), args);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return {};
+        Outcome o;
+        o.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        o.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        o.err = QString::fromUtf8(p.readAllStandardError());
+        return o;
+    }
+
+    QByteArray settingsBytes()
+    {
+        QFile f(m_settings);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<TransferFixture>();
+        m_fx->standardData();
+        m_settings = m_fx->folder() + QStringLiteral("/tarvel.INI");
+        QFile f(m_settings);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kSettings);
+    }
+
+    void transfersWithTheSettingsFile()
+    {
+        const QByteArray before = settingsBytes();
+        const Outcome o = run({QStringLiteral("--settings"), m_settings});
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.out,
+                 (QStringList{QStringLiteral("ETA SQL Stok Kartı Sorgulandı."),
+                              QStringLiteral("Stok Grubu Sorgulandı."), QStringLiteral("LOGO Stok Kartı Sorgulandı. "),
+                              QStringLiteral("3 ADET Aktarılacak Fatura Bulundu."), QStringLiteral("Toplam:3 Kayıt: 3"),
+                              QStringLiteral("İşlem Tamamlandı.")}));
+        QCOMPARE(m_fx->eta().lines(QStringLiteral("SELECT FATFISEVRAKNO1,FATFISHAZKOD FROM FATFIS ORDER BY rowid")),
+                 (QStringList{"B0001|SMMM Ali", "B0002|SMMM Ali", "B0003|SMMM Ali"}));
+        QCOMPARE(settingsBytes(), before);
+    }
+
+    void optionsOverrideTheFile()
+    {
+        const Outcome o =
+            run({QStringLiteral("--settings"), m_settings, QStringLiteral("--series"), QStringLiteral("A"),
+                 QStringLiteral("--month"), QStringLiteral("3"), QStringLiteral("--count"), QStringLiteral("1"),
+                 QStringLiteral("--operator"), QStringLiteral("Veli")});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.contains(QStringLiteral("1 ADET Aktarılacak Fatura Bulundu.")));
+        QCOMPARE(m_fx->eta().lines(QStringLiteral("SELECT FATFISEVRAKNO1,FATFISHAZKOD FROM FATFIS")),
+                 QStringList{"A0001|Veli"});
+    }
+
+    void dryRunChangesNothing()
+    {
+        const QString target = m_fx->targetDump();
+        const QString logo = m_fx->logo().dump(QStringLiteral("LG_001_01_INVOICE"));
+        const Outcome o = run({QStringLiteral("--settings"), m_settings, QStringLiteral("--dry-run")});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.contains(QStringLiteral("Deneme aktarımı: hiçbir değişiklik kaydedilmedi.")));
+        QVERIFY(o.out.contains(QStringLiteral("Toplam:3 Kayıt: 3")));
+        QCOMPARE(m_fx->targetDump(), target);
+        QCOMPARE(m_fx->logo().dump(QStringLiteral("LG_001_01_INVOICE")), logo);
+    }
+
+    void tracesEveryStatement()
+    {
+        const QString tracePath = m_fx->folder() + QStringLiteral("/trace.txt");
+        const Outcome o = run({QStringLiteral("--settings"), m_settings, QStringLiteral("--trace-sql"), tracePath});
+        QCOMPARE(o.exitCode, 0);
+        QFile f(tracePath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), QStringLiteral("SELECT STKKOD,STKCINSI FROM STKKART  UNION  SELECT HIZKOD AS "
+                                               "STKKOD,HIZADI AS STKCINSI FROM HIZMET   "));
+        QVERIFY(lines.contains(QStringLiteral("\tpTrans\tinteger\t0")));
+        QVERIFY(lines.contains(QStringLiteral("\tpSeri\ttext\tB%")));
+        QVERIFY(lines.contains(QStringLiteral("\tpAY\ttext\t3")));
+        QVERIFY(lines.contains(QStringLiteral("\tpTar\tdatetime\t2024-03-05 00:00:00")));
+        // FATHARFIYAT of the factor line is the single quotient, of the others the double price.
+        QVERIFY(lines.contains(QStringLiteral("\tpFiyat\tsingle\t10")));
+        QVERIFY(lines.contains(QStringLiteral("\tpFiyat\tdouble\t50")));
+        QVERIFY(lines.contains(QStringLiteral("\tpIndTut2\tsingle\t21.6")));
+        QVERIFY(lines.contains(QStringLiteral("\tpIndTut2\tinteger\t0")));
+        int statements = 0;
+        for (const QString &l : lines) {
+            if (l.startsWith(QLatin1Char('\t')))
+                QCOMPARE(l.count(QLatin1Char('\t')), 3);
+            else
+                ++statements;
+        }
+        QVERIFY(statements > 50);
+        QVERIFY(!text.contains(QStringLiteral("gizli-42")));
+    }
+
+    void databaseErrorExitsWithOne()
+    {
+        m_fx->eta().exec(QStringLiteral("DROP TABLE VRN_MUHGRUP"));
+        const Outcome o = run({QStringLiteral("--settings"), m_settings});
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY(o.err.contains(QStringLiteral("VRN_MUHGRUP")));
+        QVERIFY(!o.out.contains(QStringLiteral("İşlem Tamamlandı.")));
+        QVERIFY(!o.err.contains(QStringLiteral("gizli-42")));
+    }
+
+    // The demo firm of a fresh checkout: eight March invoices of series B, two without a customer.
+    void transfersTheDemoFirm()
+    {
+#ifdef TARVEL_DEMO_BIN
+        const QString dir = m_fx->folder() + QStringLiteral("/demo");
+        QVERIFY(QDir().mkpath(dir));
+        const QString settings = dir + QStringLiteral("/tarvel.INI");
+        QCOMPARE(QProcess::execute(QStringLiteral(TARVEL_DEMO_BIN),
+                                   {QStringLiteral("--dir"), dir, QStringLiteral("--settings"), settings}),
+                 0);
+        const Outcome o = run({QStringLiteral("--settings"), settings});
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY(o.out.contains(QStringLiteral("8 ADET Aktarılacak Fatura Bulundu.")));
+        QCOMPARE(o.out.mid(o.out.size() - 2),
+                 (QStringList{QStringLiteral("Toplam:8 Kayıt: 6"), QStringLiteral("İşlem Tamamlandı.")}));
+#else
+        QSKIP("the demo generator is not part of this build");
+#endif
+    }
+
+    void badOptionsExitWithTwo_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no settings") << QStringList{};
+        QTest::newRow("unknown option") << QStringList{"--settings", "SETTINGS", "--bogus"};
+        QTest::newRow("missing file") << QStringList{"--settings", "SETTINGS.none"};
+        QTest::newRow("count text") << QStringList{"--settings", "SETTINGS", "--count", "abc"};
+        QTest::newRow("count zero") << QStringList{"--settings", "SETTINGS", "--count", "0"};
+        QTest::newRow("month text") << QStringList{"--settings", "SETTINGS", "--month", "Ay Seç"};
+        QTest::newRow("stray argument") << QStringList{"--settings", "SETTINGS", "extra"};
+    }
+    void badOptionsExitWithTwo()
+    {
+        QFETCH(QStringList, args);
+        for (QString &a : args)
+            a.replace(QLatin1String("SETTINGS"), m_settings);
+        const QString target = m_fx->targetDump();
+        const Outcome o = run(args);
+        QCOMPARE(o.exitCode, 2);
+        QVERIFY(!o.err.isEmpty());
+        QVERIFY(o.out.isEmpty());
+        QCOMPARE(m_fx->targetDump(), target);
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandTest)
+#include "test_command.moc"
