@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -143,17 +144,30 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Cursor moves: each one reloads the lines of the new current invoice.
-    QList<double> moveMs, reloadMs;
+    // Cursor moves, as the operator makes them with the arrow key: each one
+    // reloads the lines of the new current invoice, then the window paints
+    // what changed. Far jumps (the grid scrolls a whole page) are shown apart.
+    QList<double> moveMs, reloadMs, jumpMs;
     const int n = win.cxGrid1->model()->rowCount();
-    for (int i = 1; i <= moves && n > 1; ++i) {
+    win.cxGrid1->setFocus();
+    win.cxGrid1->setCurrentIndex(win.cxGrid1->model()->index(0, 2));
+    QCoreApplication::processEvents();
+    for (int i = 0; i < moves && i + 1 < n; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(win.cxGrid1, &down);
+        reloadMs << ms(t.nsecsElapsed());
+        QCoreApplication::processEvents(); // the paint of the changed rows and of the line grid
+        moveMs << ms(t.nsecsElapsed());
+    }
+    for (int i = 1; i <= moves / 3 && n > 1; ++i) {
         const int row = int((qint64(i) * 7919) % n); // spread over the list
         QElapsedTimer t;
         t.start();
         win.cxGrid1->setCurrentIndex(win.cxGrid1->model()->index(row, 2));
-        reloadMs << ms(t.nsecsElapsed());
-        win.cxGrid2->repaint();
-        moveMs << ms(t.nsecsElapsed());
+        QCoreApplication::processEvents();
+        jumpMs << ms(t.nsecsElapsed());
     }
     const int lines = win.cxGrid2->model()->rowCount();
 
@@ -176,15 +190,18 @@ int main(int argc, char **argv)
     }
 
     const Stats l = stats(loadMs), q = stats(queryMs), pt = stats(paintMs), m = stats(moveMs),
-                lq = stats(queryOnlyMs), rl = stats(reloadMs);
+                lq = stats(queryOnlyMs), rl = stats(reloadMs), j = stats(jumpMs);
     std::printf("invoices in the period: %d, listed: %d, lines per invoice: %d\n", invoices, listed, lines);
     std::printf("load (command + first paint), 5 runs: median %.1f ms, max %.1f ms  [command %.1f ms, paint %.1f ms]\n",
                 l.median, l.max, q.median, pt.median);
-    std::printf("cursor move (line reload + paint), %d moves: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+    std::printf("cursor move, arrow key (line reload + paint), %d moves: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
                 int(moveMs.size()), m.median, m.p95, m.max);
     std::printf("  without the paint (move, line query, model reset): median %.2f ms, p95 %.2f ms\n", rl.median,
                 rl.p95);
     std::printf("  of which the line query alone: median %.2f ms, p95 %.2f ms\n", lq.median, lq.p95);
+    std::printf("cursor jump far down the list (line reload + paint of a whole page), %d jumps: median %.2f ms, "
+                "p95 %.2f ms\n",
+                int(jumpMs.size()), j.median, j.p95);
 
     const bool loadOk = l.median <= 1000.0;
     const bool moveOk = m.median <= 20.0;

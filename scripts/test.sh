@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (ctest). The SQL Server
 # group runs against the TDS stand-in, which its own ctest entries start and stop.
+# In CI (CI set) or with TARVEL_SANITIZE_TESTS=1 the whole suite then runs once
+# more in a sanitizer build (scripts/sanitize.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -8,3 +10,6 @@ export TARVEL_BUILD_DIR=${TARVEL_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$TARVEL_BUILD_DIR" --output-on-failure -j2 --timeout 600
+if [ -n "${CI:-}" ] || [ "${TARVEL_SANITIZE_TESTS:-0}" = 1 ]; then
+  "$root/scripts/sanitize.sh"
+fi

@@ -56,6 +56,9 @@ AppSettings loadSettings(const IniFile &file, SecretStore &secrets)
         {{kEta, QStringLiteral("SMMM"), s.SavedOperator}, &s.SavedOperator},
         {{kEta, QStringLiteral("AY"), s.SavedMonth}, &s.SavedMonth},
         {{kOdbc, QStringLiteral("Driver"), s.odbcDriver}, &s.odbcDriver},
+        {{kOdbc, QStringLiteral("Encrypt"), s.odbcEncrypt}, &s.odbcEncrypt},
+        {{kOdbc, QStringLiteral("TrustServerCertificate"), s.odbcTrustServerCertificate},
+         &s.odbcTrustServerCertificate},
     };
     QList<IniFile::Query> queries;
     for (const Target &t : targets)

@@ -41,6 +41,10 @@ struct AppSettings {
     // [ODBC] Driver: the ODBC driver for both connections; empty means the
     // platform default. Only read; the file keeps whatever stands there.
     QString odbcDriver;
+    // [ODBC] Encrypt (yes, no, strict) and TrustServerCertificate (yes, no)
+    // for both connections; empty leaves the driver's default. Only read.
+    QString odbcEncrypt;
+    QString odbcTrustServerCertificate;
 };
 
 // The credit text written to [Login] Geliştirici after every connect.

@@ -2,56 +2,48 @@
 
 #include "app/secretstore.h"
 #include "app/widgets/guard.h"
+#include "app/widgets/prompter.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
+#include "lookup/cariform_window.h"
+#include "lookup/fatlist_window.h"
+#include "lookup/stoklist_window.h"
 #include "mapping/muhgrup_window.h"
 #include "mapping/stokset_window.h"
+#ifdef TARVEL_HAVE_REPORTS_UI
+#include "reports/ui/reportsui.h"
+#endif
 
 #include <QAction>
 #include <QWidget>
 
 namespace tarvel::app {
 
-namespace {
-
-// A browser window whose contents live in their own library and are not
-// linked into this program: the window exists, with its name and caption,
-// so that everything that shows it by name keeps working.
-QWidget *emptyWindow(const QString &name, const QString &caption)
-{
-    auto *w = new QWidget(nullptr, Qt::Window);
-    w->setObjectName(name);
-    w->setWindowTitle(caption);
-    w->resize(640, 420);
-    return w;
-}
-
-void showBrowser(QWidget *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-} // namespace
-
 FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets, QObject *parent)
     : QObject(parent)
     , m_file(settingsFile)
     , m_secrets(secrets ? std::move(secrets) : std::make_unique<NoSecretStore>())
 {
-    // Creating the login dialog reads the settings file.
-    LoginForm1 = static_cast<connect::LoginForm *>(
-        add(new connect::LoginForm(m_session, m_settings, m_file, *m_secrets)));
-    CariForm1 = add(emptyWindow(QStringLiteral("CariForm1"), QStringLiteral("Cari Liste")));
-    HareketForm1 = add(emptyWindow(QStringLiteral("HareketForm1"), QStringLiteral("Hareketler")));
-    Menuler1 = static_cast<browser::Menuler *>(add(new browser::Menuler(m_session, m_file, LoginForm1)));
-    StokSET1 = static_cast<ui::StokSet *>(add(new ui::StokSet(m_session, Menuler1)));
-    StokList1 = add(emptyWindow(QStringLiteral("StokList1"), QStringLiteral("Stok List")));
-    FatList1 = add(emptyWindow(QStringLiteral("FatList1"), QStringLiteral("Fatura Listesi")));
-    MuhGrup1 = static_cast<ui::MuhGrup *>(add(new ui::MuhGrup(m_session, Menuler1)));
+    // Creating the login dialog reads the settings file. The main window is
+    // modal over it; the mapping editors are modal over the main window; the
+    // browsers stand on their own so that they stay usable beside it.
+    LoginForm1 = add(new connect::LoginForm(m_session, m_settings, m_file, *m_secrets));
+    CariForm1 = add(new ui::CariForm(m_session));
+    HareketForm1 = add(new ui::HareketForm(m_session));
+    Menuler1 = add(new browser::Menuler(m_session, m_file, LoginForm1));
+    StokSET1 = add(new ui::StokSet(m_session, Menuler1));
+    StokList1 = add(new ui::StokList(m_session));
+    FatList1 = add(new ui::FatList(m_session));
+    MuhGrup1 = add(new ui::MuhGrup(m_session, Menuler1));
 
     LoginForm1->setMainWindow(Menuler1);
+    CariForm1->setHareketForm(HareketForm1);
+    StokList1->setReports(&m_reports);
+    FatList1->setReports(&m_reports);
+#ifdef TARVEL_HAVE_REPORTS_UI
+    // The preview and the designer report their errors like every command.
+    reports::setErrorReporter([](QWidget *w, const QString &text) { ui::Prompter::instance().error(w, text); });
+#endif
     wireMenus();
 
     connect(LoginForm1, &QDialog::finished, this, &FormSet::endRequested);
@@ -66,7 +58,7 @@ FormSet::~FormSet()
         delete m_forms.takeLast();
 }
 
-QWidget *FormSet::add(QWidget *w)
+template <class W> W *FormSet::add(W *w)
 {
     w->hide();
     m_forms.append(w);
@@ -84,11 +76,20 @@ QWidget *FormSet::form(const QString &name) const
 void FormSet::wireMenus()
 {
     browser::Menuler *m = Menuler1;
-    connect(m->CariBul1, &QAction::triggered, m, ui::guardedSlot(m, [this] { showBrowser(CariForm1); }));
-    connect(m->StokBul1, &QAction::triggered, m, ui::guardedSlot(m, [this] { showBrowser(StokList1); }));
-    connect(m->FaturaBul1, &QAction::triggered, m, ui::guardedSlot(m, [this] { showBrowser(FatList1); }));
-    connect(m->StokGruplari1, &QAction::triggered, m, ui::guardedSlot(m, [this] { StokSET1->openFromMenu(); }));
-    connect(m->MuhGruplari1, &QAction::triggered, m, ui::guardedSlot(m, [this] { MuhGrup1->openFromMenu(); }));
+    auto on = [m](QAction *a, auto fn) { connect(a, &QAction::triggered, m, ui::guardedSlot(m, std::move(fn))); };
+    on(m->CariBul1, [this] { CariForm1->showList(); });
+    on(m->StokBul1, [this] { StokList1->showList(); });
+    on(m->FaturaBul1, [this] { FatList1->faturaBul(); });
+    on(m->StokGruplari1, [this] { StokSET1->openFromMenu(); });
+    on(m->MuhGruplari1, [this] { MuhGrup1->openFromMenu(); });
+#ifdef TARVEL_HAVE_REPORTS_UI
+    on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports); });
+    on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports); });
+#else
+    // Built without the report windows: the designer commands have nothing to open.
+    m->StokEtiketi1->setEnabled(false);
+    m->Fatura1->setEnabled(false);
+#endif
 }
 
 } // namespace tarvel::app

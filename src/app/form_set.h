@@ -7,6 +7,7 @@
 
 #include "app/appsettings.h"
 #include "connect/session.h"
+#include "reports/reportset.h"
 
 #include <QObject>
 #include <memory>
@@ -23,7 +24,11 @@ namespace tarvel::connect {
 class LoginForm;
 }
 namespace tarvel::ui {
+class CariForm;
+class FatList;
+class HareketForm;
 class MuhGrup;
+class StokList;
 class StokSet;
 } // namespace tarvel::ui
 
@@ -40,15 +45,17 @@ public:
     Session &session() { return m_session; }
     AppSettings &settings() { return m_settings; }
     IniFile &settingsFile() { return m_file; }
+    // The report components and data sets of the windows.
+    reports::ReportSet &reports() { return m_reports; }
 
     // The windows in their order of creation.
     connect::LoginForm *LoginForm1 = nullptr;
-    QWidget *CariForm1 = nullptr;
-    QWidget *HareketForm1 = nullptr;
+    ui::CariForm *CariForm1 = nullptr;
+    ui::HareketForm *HareketForm1 = nullptr;
     browser::Menuler *Menuler1 = nullptr;
     ui::StokSet *StokSET1 = nullptr;
-    QWidget *StokList1 = nullptr;
-    QWidget *FatList1 = nullptr;
+    ui::StokList *StokList1 = nullptr;
+    ui::FatList *FatList1 = nullptr;
     ui::MuhGrup *MuhGrup1 = nullptr;
 
     const QList<QWidget *> &forms() const { return m_forms; }
@@ -60,13 +67,14 @@ signals:
     void endRequested();
 
 private:
-    QWidget *add(QWidget *w);
+    template <class W> W *add(W *w);
     void wireMenus();
 
     IniFile m_file;
     std::unique_ptr<SecretStore> m_secrets;
     AppSettings m_settings;
     Session m_session;
+    reports::ReportSet m_reports;
     QList<QWidget *> m_forms;
 };
 

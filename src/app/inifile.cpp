@@ -233,14 +233,19 @@ void applyWrite(QByteArray &data, const QString &file, const QString &section, c
         return;
     }
     QByteArray line = toCp1254(key) + '=' + encoded + "\r\n";
+    // Ending a last line that has no line end: after a lone CR only the LF is
+    // missing (a second CR would become part of that line's value).
+    const auto lineEndAfter = [&data](qsizetype pos) {
+        return pos > 0 && data.at(pos - 1) == '\r' ? QByteArray("\n") : QByteArray("\r\n");
+    };
     if (at.sectionFound) {
         if (at.insertNeedsEol)
-            line.prepend("\r\n");
+            line.prepend(lineEndAfter(at.insertAt));
         data.insert(at.insertAt, line);
         return;
     }
     if (!data.isEmpty() && !data.endsWith('\n'))
-        data.append("\r\n");
+        data.append(lineEndAfter(data.size()));
     data.append('[' + toCp1254(section) + "]\r\n" + line);
 }
 

@@ -17,6 +17,9 @@ class SecretStore;
 // The statement that opens the price types on connect.
 inline const QString priceTypeSql = QStringLiteral("SELECT * FROM STKFIYTIP ORDER BY STKFTFIYNO ");
 
+// The text with every password of three or more characters replaced by "****".
+QString maskPasswords(QString text, QStringList passwords);
+
 class ConnectCommand {
 public:
     ConnectCommand(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets);
@@ -25,11 +28,19 @@ public:
     // when there is something to tell (passwords kept in the file); empty otherwise.
     QString run(const LoginBoxes &boxes, const QDate &today = QDate::currentDate());
 
+    // The connections alone, for commands without windows: opens the target
+    // and the source as run() does and sets the session's firm and period
+    // values, without the price-type list and without writing the settings.
+    void open(const LoginBoxes &boxes);
+
     // The folder a relative "sqlite:DIR" server is resolved against: the
     // settings file's folder.
     QString baseDir() const;
 
 private:
+    void openConnections(const LoginBoxes &boxes, const QString &database);
+    void setSessionNames(const LoginBoxes &boxes);
+
     Session &m_session;
     AppSettings &m_settings;
     IniFile &m_file;

@@ -6,9 +6,13 @@ namespace tarvel::db {
 
 int Snapshot::columnIndex(const QString &name) const
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    // Names equal but for case have the same length: the length test spares
+    // most comparisons, the exact one the slower case-folding compare.
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &c = columns.at(i);
+        if (c.size() == name.size() && (c == name || c.compare(name, Qt::CaseInsensitive) == 0))
             return i;
+    }
     return -1;
 }
 

@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace tarvel::db {
@@ -96,6 +98,29 @@ QDateTime variantDateTime(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
+    // Fast path for the stored form yyyy-MM-dd[ HH:mm:ss[.fff]].
+    auto num = [&s](int from, int len, int &out) {
+        out = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    const qsizetype n = s.size();
+    if ((n == 10 || n == 19 || n == 23) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')
+        && num(0, 4, y) && num(5, 2, mo) && num(8, 2, d)
+        && (n == 10
+            || ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && num(11, 2, h)
+                && num(14, 2, mi) && num(17, 2, sec) && (n == 19 || (s.at(19) == QLatin1Char('.') && num(20, 3, ms)))))) {
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec, ms);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     for (const char *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                             "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
@@ -124,12 +149,27 @@ void Dataset::setConnection(Connection *c)
         m_closeHook = QObject::connect(c, &Connection::aboutToClose, this, &Dataset::close);
 }
 
+// Parameter names of the texts set lately. The transfer sets the same few
+// long insert texts again for every line; scanning them each time cost more
+// than running the statement.
+static const QStringList &knownParameterNames(const QString &sql)
+{
+    thread_local QHash<QString, QStringList> known;
+    auto it = known.constFind(sql);
+    if (it != known.constEnd())
+        return *it;
+    if (known.size() >= 256) // texts built with varying parts must not pile up
+        known.clear();
+    return *known.insert(sql, parameterNames(sql));
+}
+
 void Dataset::setSql(const QString &sql)
 {
     close();
     m_sql = sql;
     m_params.clear();
-    for (const QString &n : parameterNames(sql))
+    m_nextParam = 0;
+    for (const QString &n : knownParameterNames(sql))
         m_params.append(Param{n, ParamType::Text, QVariant()});
 }
 
@@ -143,12 +183,24 @@ bool Dataset::hasParam(const QString &name) const
 
 void Dataset::setParam(const QString &name, ParamType type, const QVariant &value)
 {
-    for (Param &p : m_params) {
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
-            p.type = type;
-            p.value = value;
-            return;
-        }
+    // Names are unique within a text (case aside). Callers mostly give them
+    // exactly as written and in the text's order: look there first, and fold
+    // case only when that finds nothing.
+    const qsizetype n = m_params.size();
+    const auto assign = [&](qsizetype i) {
+        Param &p = m_params[i];
+        p.type = type;
+        p.value = value;
+        m_nextParam = (i + 1) % n;
+    };
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = (m_nextParam + k) % n;
+        if (m_params.at(i).name == name)
+            return assign(i);
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (m_params.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return assign(i);
     }
     throw Error(QStringLiteral("%1: Parameter '%2' not found").arg(objectName(), name));
 }

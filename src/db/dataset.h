@@ -122,6 +122,7 @@ private:
     Connection *m_conn = nullptr;
     QString m_sql;
     Params m_params;
+    qsizetype m_nextParam = 0; // where setParam looks first: callers mostly follow the text's order
     Snapshot m_data;
     std::unique_ptr<Cursor> m_cursor; // open statement while reading on demand
     int m_batch = 0;

@@ -51,6 +51,19 @@ ServerAddress splitServer(const QString &server)
     return {s, {}};
 }
 
+// A yes/no/strict value of the settings file, lower-cased; throws for any
+// other text, which would otherwise reach the connection string as typed.
+QString securityValue(const QString &value, const char *setting, bool strictAllowed)
+{
+    const QString v = value.trimmed().toLower();
+    if (v.isEmpty() || v == QLatin1String("yes") || v == QLatin1String("no") ||
+        (strictAllowed && v == QLatin1String("strict")))
+        return v;
+    throw Error(QStringLiteral("[ODBC] %1=%2: the value must be %3.")
+                    .arg(QLatin1String(setting), value,
+                         strictAllowed ? QStringLiteral("yes, no or strict") : QStringLiteral("yes or no")));
+}
+
 bool isNameStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_');
@@ -114,6 +127,8 @@ QString odbcConnectionString(const ConnectionParams &params, bool forLog)
 {
     const QString driver = params.driver.trimmed().isEmpty() ? defaultOdbcDriver() : params.driver.trimmed();
     const QString maskedPassword = QStringLiteral("***");
+    const QString encrypt = securityValue(params.encrypt, "Encrypt", true);
+    const QString trust = securityValue(params.trustServerCertificate, "TrustServerCertificate", false);
     QStringList parts{QLatin1String("DRIVER=") + braced(driver)};
 
     switch (odbcDriverKind(driver)) {
@@ -136,12 +151,23 @@ QString odbcConnectionString(const ConnectionParams &params, bool forLog)
               << QLatin1String("UID=") + freeTdsValue(params.user)
               << QLatin1String("PWD=") + (forLog ? maskedPassword : freeTdsValue(params.password))
               << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+        // FreeTDS names it Encryption; it checks a certificate only against a
+        // CA file of its own configuration, so there is nothing to trust here.
+        if (!encrypt.isEmpty())
+            parts << QLatin1String("Encryption=") + (encrypt == QLatin1String("yes")  ? QStringLiteral("require")
+                                                     : encrypt == QLatin1String("no") ? QStringLiteral("off")
+                                                                                      : encrypt);
         break;
     }
     case OdbcDriverKind::SqlServer:
         parts << QLatin1String("SERVER=") + braced(params.server.trimmed())
               << QLatin1String("DATABASE=") + braced(params.database) << QLatin1String("UID=") + braced(params.user)
               << QLatin1String("PWD=") + (forLog ? maskedPassword : braced(params.password));
+        // ODBC Driver 18 encrypts and checks the certificate by default.
+        if (!encrypt.isEmpty())
+            parts << QLatin1String("Encrypt=") + encrypt;
+        if (!trust.isEmpty())
+            parts << QLatin1String("TrustServerCertificate=") + trust;
         break;
     }
     return parts.join(QLatin1Char(';'));

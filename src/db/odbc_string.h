@@ -30,8 +30,10 @@ QString defaultOdbcDriver();
 // "DRIVER={…};SERVER=…;DATABASE=…;UID=…;PWD=…" for SQLDriverConnect. The
 // values are quoted so that no ';', '{', '}' or '=' in them can add or change a
 // keyword. An empty driver is resolved with defaultOdbcDriver(). forLog
-// replaces the password by ***. Throws Error for a value the driver cannot be
-// given safely (a ';' in an SQLite file path).
+// replaces the password by ***. Encrypt and TrustServerCertificate are added
+// for Microsoft's drivers; FreeTDS gets Encrypt as its Encryption
+// (require/off/strict). Throws Error for a value the driver cannot be given
+// safely (a ';' in an SQLite file path, an Encrypt other than yes/no/strict).
 QString odbcConnectionString(const ConnectionParams &params, bool forLog = false);
 
 // A statement text with every :name outside quotes, brackets and comments

@@ -5,6 +5,7 @@
 
 #include "backend.h"
 #include "connection.h"
+#include "dataset.h"
 #include "dialect.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 namespace tarvel::db {
 namespace {
@@ -24,7 +27,18 @@ QString sqliteError(sqlite3 *db)
 
 QString dateTimeText(const QDateTime &dt)
 {
+    const QDate d = dt.date();
     const QTime t = dt.time();
+    if (d.year() >= 1000 && d.year() <= 9999) {
+        // Written by hand: the transfer binds a date on every row, and the
+        // locale-aware formatter was a noticeable part of each statement.
+        char buf[32];
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                              t.hour(), t.minute(), t.second());
+        if (t.msec())
+            n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
+        return QString::fromLatin1(buf, n);
+    }
     return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
@@ -38,12 +52,30 @@ QString quoteIdent(const QString &s)
 
 class SqliteBackend;
 
+// Whether a declared column type names a date ("datetime", "date", "smalldatetime"...),
+// ASCII case ignored. Runs for every column of every statement: no allocation.
+bool declaresDate(const char *decl)
+{
+    for (const char *p = decl; *p; ++p) {
+        const char *a = p, *b = "date";
+        while (*a && *b && (*a | 0x20) == *b)
+            ++a, ++b;
+        if (!*b)
+            return true;
+    }
+    return false;
+}
+
 struct Prepared {
     sqlite3_stmt *stmt = nullptr;
     bool busy = false;
     bool selectInto = false;
     SelectInto into;
     QStringList databases;
+    // Marker numbers of the parameters as they came last, by position: the
+    // same text comes back with the same parameters in the same order.
+    QStringList boundNames;
+    QList<int> boundIndexes;
 };
 
 class SqliteCursor : public Cursor {
@@ -54,8 +86,13 @@ public:
         , m_owned(owned)
     {
         const int n = sqlite3_column_count(p->stmt);
-        for (int i = 0; i < n; ++i)
+        m_dateColumn.resize(n);
+        for (int i = 0; i < n; ++i) {
             m_columns << QString::fromUtf8(sqlite3_column_name(p->stmt, i));
+            // Columns declared as date types come back as date-times, as a server's would.
+            const char *decl = sqlite3_column_decltype(p->stmt, i);
+            m_dateColumn[i] = decl && declaresDate(decl);
+        }
     }
     ~SqliteCursor() override { release(); }
 
@@ -85,10 +122,19 @@ public:
             case SQLITE_FLOAT:
                 row[i] = sqlite3_column_double(m_p->stmt, i);
                 break;
-            case SQLITE_TEXT:
-                row[i] = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(m_p->stmt, i)),
-                                 sqlite3_column_bytes16(m_p->stmt, i) / 2);
+            case SQLITE_TEXT: {
+                // The files hold UTF-8: converted here in one pass rather
+                // than by the engine into a second buffer first.
+                const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_p->stmt, i));
+                const QString text = QString::fromUtf8(utf8, sqlite3_column_bytes(m_p->stmt, i));
+                if (m_dateColumn[i]) {
+                    const QDateTime dt = variantDateTime(text);
+                    row[i] = dt.isValid() ? QVariant(dt) : QVariant(text);
+                } else {
+                    row[i] = text;
+                }
                 break;
+            }
             case SQLITE_BLOB:
                 row[i] = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_p->stmt, i)),
                                     sqlite3_column_bytes(m_p->stmt, i));
@@ -120,6 +166,7 @@ private:
     sqlite3 *m_db;
     bool m_owned;
     QStringList m_columns;
+    std::vector<bool> m_dateColumn;
 };
 
 class SqliteBackend : public Backend {
@@ -182,12 +229,13 @@ public:
     qint64 execute(const QString &sql, const Params &params) override
     {
         bool owned = false;
+        const QSet<QString> attachedBefore = m_attached;
         Prepared *p = prepare(sql, &owned);
         if (p->selectInto) {
             const SelectInto into = p->into;
             if (owned)
                 delete p;
-            return copyTable(into);
+            return copyTable(into, !attachedBefore.contains(into.targetDatabase.toLower()));
         }
         bindAll(p, params, owned);
         SqliteCursor cur(p, m_db, owned);
@@ -197,8 +245,19 @@ public:
         return sqlite3_changes(m_db);
     }
 
-    void begin() override { run("BEGIN IMMEDIATE"); }
-    void commit() override { run("COMMIT"); }
+    void begin() override
+    {
+        checkFileInPlace();
+        run("BEGIN IMMEDIATE");
+    }
+    void commit() override
+    {
+        // Writes to a file renamed or deleted under the connection would go
+        // where no later connect finds them: the commit is refused and the
+        // transaction's owner rolls it back.
+        checkFileInPlace();
+        run("COMMIT");
+    }
     void rollback() override
     {
         if (!sqlite3_get_autocommit(m_db))
@@ -206,6 +265,16 @@ public:
     }
 
 private:
+    void checkFileInPlace()
+    {
+        int moved = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+            throw Error(QStringLiteral("The database file of \"%1\" was moved or deleted while the connection was "
+                                       "open. Nothing of the current work was saved; connect again once the file "
+                                       "is back.")
+                            .arg(m_mainName));
+    }
+
     void run(const char *sql)
     {
         char *err = nullptr;
@@ -285,9 +354,21 @@ private:
     void bindAll(Prepared *p, const Params &params, bool owned)
     {
         sqlite3_stmt *st = p->stmt;
-        for (const Param &prm : params) {
-            const QByteArray key = ':' + prm.name.toUtf8();
-            const int idx = sqlite3_bind_parameter_index(st, key.constData());
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const Param &prm = params.at(i);
+            int idx = 0;
+            if (i < p->boundNames.size() && p->boundNames.at(i) == prm.name) {
+                idx = p->boundIndexes.at(i);
+            } else {
+                const QByteArray key = ':' + prm.name.toUtf8();
+                idx = sqlite3_bind_parameter_index(st, key.constData());
+                if (!owned) {
+                    p->boundNames.resize(i);
+                    p->boundIndexes.resize(i);
+                    p->boundNames.append(prm.name);
+                    p->boundIndexes.append(idx);
+                }
+            }
             if (idx == 0)
                 continue;
             int rc = SQLITE_OK;
@@ -306,12 +387,14 @@ private:
                         break;
                     }
                     const QString t = dateTimeText(dt);
-                    rc = sqlite3_bind_text16(st, idx, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                    const QByteArray u = t.toUtf8();
+                    rc = sqlite3_bind_text(st, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
                     break;
                 }
                 case ParamType::Text: {
                     const QString t = v.toString();
-                    rc = sqlite3_bind_text16(st, idx, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                    const QByteArray u = t.toUtf8();
+                    rc = sqlite3_bind_text(st, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
                     break;
                 }
                 }
@@ -333,9 +416,30 @@ private:
 
     // SELECT * INTO DB.dbo.T FROM S: the new table takes S's declaration
     // (identity column included, as SQL Server's SELECT INTO keeps it) and its rows.
-    qint64 copyTable(const SelectInto &into)
+    qint64 copyTable(const SelectInto &into, bool attachedForCopy)
     {
+        // A database attached only for the copy is let go afterwards: while it
+        // stays attached, every write transaction on this handle (BEGIN
+        // IMMEDIATE) would also lock it against its own connection.
         attach(into.targetDatabase);
+        struct Detach {
+            SqliteBackend *self;
+            QString name;
+            bool active;
+            ~Detach()
+            {
+                if (!active)
+                    return;
+                const QByteArray n = name.toUtf8();
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(self->m_db, "DETACH DATABASE ?1", -1, &st, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+                    if (sqlite3_step(st) == SQLITE_DONE)
+                        self->m_attached.remove(name.toLower());
+                }
+                sqlite3_finalize(st);
+            }
+        } detach{this, into.targetDatabase, attachedForCopy && m_attached.contains(into.targetDatabase.toLower())};
         sqlite3_stmt *st = nullptr;
         const QByteArray q = "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
         if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &st, nullptr) != SQLITE_OK)

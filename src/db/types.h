@@ -43,6 +43,8 @@ struct ConnectionParams {
     QString user;
     QString password;
     QString driver;     // ODBC driver name; empty = platform default
+    QString encrypt;    // "yes", "no" or "strict"; empty = the driver's default
+    QString trustServerCertificate; // "yes" or "no"; empty = the driver's default
     QString baseDir;    // folder that a relative sqlite:DIR is resolved against
     int loginTimeoutSeconds = 15;
     int statementTimeoutSeconds = 40;

@@ -6,8 +6,7 @@
 
 namespace tarvel::ui {
 
-BrowseGrid::BrowseGrid(db::Dataset *ds, QWidget *parent)
-    : DbGrid(ds, parent)
+BrowseGrid::BrowseGrid(db::Dataset *ds, QWidget *parent) : DbGrid(ds, parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);

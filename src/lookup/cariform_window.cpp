@@ -12,7 +12,6 @@
 
 namespace tarvel::ui {
 
-
 namespace {
 
 QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text)
@@ -39,9 +38,7 @@ QComboBox *labelCombo(QToolBar *bar, const QString &name, const QString &text)
 
 } // namespace
 
-HareketForm::HareketForm(Session &session, QWidget *parent)
-    : QMainWindow(parent)
-    , m_lookup(session)
+HareketForm::HareketForm(Session &session, QWidget *parent) : QMainWindow(parent), m_lookup(session)
 {
     setObjectName(QStringLiteral("HareketForm1"));
     setWindowTitle(QStringLiteral("Hareketler"));
@@ -84,10 +81,7 @@ void HareketForm::showList()
     activateWindow();
 }
 
-CariForm::CariForm(Session &session, QWidget *parent)
-    : QMainWindow(parent)
-    , m_s(session)
-    , m_lookup(session)
+CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s(session), m_lookup(session)
 {
     setObjectName(QStringLiteral("CariForm1"));
     setWindowTitle(QStringLiteral("Cari Liste"));

@@ -6,10 +6,7 @@ namespace tarvel::lookup {
 
 using db::ParamType;
 
-CustomerLookup::CustomerLookup(Session &session)
-    : m_s(session)
-{
-}
+CustomerLookup::CustomerLookup(Session &session) : m_s(session) {}
 
 QString CustomerLookup::codeSearchQuery()
 {
@@ -74,8 +71,7 @@ QString CustomerLookup::currentStatusText() const
     return statusText(q.recNo(), q.recordCount());
 }
 
-MovementLookup::MovementLookup(Session &session)
-    : m_s(session)
+MovementLookup::MovementLookup(Session &session) : m_s(session)
 {
     m_movements.setConnection(&m_s.target);
 }

@@ -14,7 +14,6 @@
 
 namespace tarvel::ui {
 
-
 namespace {
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text)
@@ -28,9 +27,7 @@ QToolButton *toolButton(QWidget *parent, const QString &name, const QString &tex
 
 } // namespace
 
-FatList::FatList(Session &session, QWidget *parent)
-    : QMainWindow(parent)
-    , m_lookup(session)
+FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_lookup(session)
 {
     setObjectName(QStringLiteral("FatList1"));
     setWindowTitle(QStringLiteral("Fatura Listesi"));

@@ -6,9 +6,7 @@ namespace tarvel::lookup {
 
 using db::ParamType;
 
-InvoiceLookup::InvoiceLookup(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_s(session)
+InvoiceLookup::InvoiceLookup(Session &session, QObject *parent) : QObject(parent), m_s(session)
 {
     m_headers.setConnection(&m_s.target);
     m_lines.setConnection(&m_s.target);
@@ -25,8 +23,8 @@ QString InvoiceLookup::defaultListQuery()
 QString InvoiceLookup::searchQuery(const QString &joinText)
 {
     const QString join = joinText == QLatin1String("Veya") ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-    return QStringLiteral("Select * From FATFIS With (NOLOCK)    WHERE FATFISCARKOD  LIKE :pKod ") + join
-        + QStringLiteral(" FATFISCARUNVAN LIKE :pUnvan  Order By FATFISTAR,FATFISREFNO");
+    return QStringLiteral("Select * From FATFIS With (NOLOCK)    WHERE FATFISCARKOD  LIKE :pKod ") + join +
+           QStringLiteral(" FATFISCARUNVAN LIKE :pUnvan  Order By FATFISTAR,FATFISREFNO");
 }
 
 QString InvoiceLookup::linesQuery()
@@ -61,8 +59,8 @@ QString InvoiceLookup::printTitle() const
 {
     if (!m_headers.isOpen())
         return QStringLiteral("_");
-    return m_headers.asText(QStringLiteral("FATFISCARKOD")) + QLatin1Char('_')
-        + m_headers.asText(QStringLiteral("FATFISEVRAKNO1"));
+    return m_headers.asText(QStringLiteral("FATFISCARKOD")) + QLatin1Char('_') +
+           m_headers.asText(QStringLiteral("FATFISEVRAKNO1"));
 }
 
 void InvoiceLookup::headerScrolled()

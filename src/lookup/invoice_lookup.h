@@ -18,7 +18,7 @@ public:
     static QString defaultListQuery(); // "SELECT TOP 100 * FROM FATFIS order by FATFISREFNO DESC"
     // Parameters pKod and pUnvan: each upper-cased value between two "%".
     static QString searchQuery(const QString &joinText);
-    static QString linesQuery();       // parameter pRef: the header's FATFISREFNO
+    static QString linesQuery(); // parameter pRef: the header's FATFISREFNO
 
     db::Dataset &headers() { return m_headers; } // qFatFis1
     db::Dataset &lines() { return m_lines; }     // qFatHar1

@@ -5,6 +5,9 @@
 #ifdef TARVEL_HAVE_REPORTS
 #include "reports/reportset.h"
 #endif
+#ifdef TARVEL_HAVE_REPORTS_UI
+#include "reports/ui/reportsui.h"
+#endif
 
 #include <QString>
 
@@ -34,11 +37,23 @@ void bindInvoiceReport([[maybe_unused]] reports::ReportSet *set, [[maybe_unused]
 
 void printLabels(QWidget *parent, [[maybe_unused]] reports::ReportSet *set)
 {
+#ifdef TARVEL_HAVE_REPORTS_UI
+    if (set) {
+        reports::printStockLabels(parent, *set);
+        return;
+    }
+#endif
     Prompter::instance().information(parent, QString::fromUtf8(printingUnavailableText()));
 }
 
 void printInvoice(QWidget *parent, [[maybe_unused]] reports::ReportSet *set)
 {
+#ifdef TARVEL_HAVE_REPORTS_UI
+    if (set) {
+        reports::printInvoice(parent, *set);
+        return;
+    }
+#endif
     Prompter::instance().information(parent, QString::fromUtf8(printingUnavailableText()));
 }
 

@@ -14,7 +14,8 @@ struct ReportSet;
 
 namespace tarvel::ui {
 
-// The text shown by a print button while no report engine is available.
+// The text shown by a print button while no report engine is available
+// (or the window was given no report objects).
 const char *printingUnavailableText();
 
 void bindStockReport(reports::ReportSet *set, db::Dataset *qStok1);

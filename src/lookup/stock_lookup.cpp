@@ -7,9 +7,7 @@ namespace tarvel::lookup {
 using db::Param;
 using db::ParamType;
 
-StockLookup::StockLookup(Session &session, QObject *parent)
-    : QObject(parent)
-    , m_s(session)
+StockLookup::StockLookup(Session &session, QObject *parent) : QObject(parent), m_s(session)
 {
     for (db::Dataset *ds : {&m_stock, &m_price1, &m_price2, &m_price3, &m_barcodes})
         ds->setConnection(&m_s.target);
@@ -57,9 +55,9 @@ QString StockLookup::searchQuery(const QString &field1, const QString &joinText,
     if (!field2Items().contains(field2))
         throw db::Error(QStringLiteral("Arama alanı geçersiz: '%1'. Listeden bir alan seçin.").arg(field2));
     return QStringLiteral("Select * From STKKART With (NOLOCK)  LEFT Join STKBARKOD With (NOLOCK) On "
-                          "(STKKART.STKKOD=STKBARKOD.STKBARSTKKOD )  WHERE  STKBARKOD.STKBARITEMNO=1 AND ")
-        + field1 + QStringLiteral(" LIKE :pDeger1 ") + joinWord(joinText) + QLatin1Char(' ') + field2
-        + QStringLiteral(" LIKE :pDeger2  Order By STKOZKOD1,STKCINSI");
+                          "(STKKART.STKKOD=STKBARKOD.STKBARSTKKOD )  WHERE  STKBARKOD.STKBARITEMNO=1 AND ") +
+           field1 + QStringLiteral(" LIKE :pDeger1 ") + joinWord(joinText) + QLatin1Char(' ') + field2 +
+           QStringLiteral(" LIKE :pDeger2  Order By STKOZKOD1,STKCINSI");
 }
 
 QString StockLookup::priceQuery(const QString &priceNumber)
@@ -70,8 +68,8 @@ QString StockLookup::priceQuery(const QString &priceNumber)
                "SELECT STKFIYNO AS 'Fiyat No', STKFTFIYADI AS 'Fiyat Adı', STKFIYDEPKOD AS 'Depo Kodu', "
                "STKFIYTUTAR AS 'Fiyat',  STKFIYDOVKOD AS 'Döviz Kodu', STKFIYDOVTUR AS 'Döviz Türü' "
                ",STKFIYISKYUZ1,STKFIYISKYUZ2,STKFIYISKYUZ3 FROM STKFIYAT WITH(NOLOCK) LEFT JOIN STKFIYTIP WITH(NOLOCK) "
-               "ON STKFIYAT.STKFIYNO=STKFIYTIP.STKFTFIYNO WHERE STKFIYSTKKOD=:STKKOD AND STKFIYNO='")
-        + priceNumber + QLatin1Char('\'');
+               "ON STKFIYAT.STKFIYNO=STKFIYTIP.STKFTFIYNO WHERE STKFIYSTKKOD=:STKKOD AND STKFIYNO='") +
+           priceNumber + QLatin1Char('\'');
 }
 
 QString StockLookup::barcodeFor(qint64 counter)
@@ -84,8 +82,8 @@ QString StockLookup::renumberQuestion()
     return QStringLiteral("Bu işlem Otomatik Barkod oluşturur.");
 }
 
-void StockLookup::search(const QString &value1, const QString &field1, const QString &joinText,
-                         const QString &value2, const QString &field2)
+void StockLookup::search(const QString &value1, const QString &field1, const QString &joinText, const QString &value2,
+                         const QString &field2)
 {
     const QString sql = searchQuery(field1, joinText, field2);
     m_stock.setSql(sql);
@@ -140,9 +138,9 @@ int StockLookup::renumberBarcodes()
     // The row's own key: its identity where the table has one, else the stock
     // code with the row's number within it.
     const bool byId = m_barcodes.hasField(QStringLiteral("STKBARID"));
-    const QString update = byId
-        ? QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARID=:pId")
-        : QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARSTKKOD=:pStk AND STKBARITEMNO=:pItem");
+    const QString update =
+        byId ? QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARID=:pId")
+             : QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARSTKKOD=:pStk AND STKBARITEMNO=:pItem");
     const int n = m_barcodes.recordCount();
     const int idCol = m_barcodes.fieldIndex(QStringLiteral("STKBARID"));
     const int stkCol = m_barcodes.fieldIndex(QStringLiteral("STKBARSTKKOD"));

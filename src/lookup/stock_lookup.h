@@ -19,9 +19,9 @@ public:
     explicit StockLookup(Session &session, QObject *parent = nullptr);
 
     // Items of the two field boxes and of the join box.
-    static QStringList field1Items(); // STKKOD, STKCINSI, STKOZKOD1..5
-    static QStringList field2Items(); // STKCINSI, STKOZKOD1..5
-    static QStringList joinItems();   // Ve, Veya
+    static QStringList field1Items();      // STKKOD, STKCINSI, STKOZKOD1..5
+    static QStringList field2Items();      // STKCINSI, STKOZKOD1..5
+    static QStringList joinItems();        // Ve, Veya
     static QStringList priceNumberItems(); // 1..10
     // " OR " for exactly "Veya", " AND " for anything else.
     static QString joinWord(const QString &joinText);
@@ -33,9 +33,9 @@ public:
     static QString barcodeFor(qint64 counter);
     static QString renumberQuestion(); // "Bu işlem Otomatik Barkod oluşturur."
 
-    db::Dataset &stock() { return m_stock; }     // qStok1
+    db::Dataset &stock() { return m_stock; }          // qStok1
     db::Dataset &price(int i) { return *m_price[i]; } // qFiyat1..3 for i = 0..2
-    db::Dataset &barcodes() { return m_barcodes; } // ADOQuery1
+    db::Dataset &barcodes() { return m_barcodes; }    // ADOQuery1
 
     // Runs the search: both values upper-cased (Turkish rules), matched
     // anywhere in their field. Throws db::Error.

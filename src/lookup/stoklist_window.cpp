@@ -16,7 +16,6 @@
 
 namespace tarvel::ui {
 
-
 namespace {
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text)
@@ -28,8 +27,7 @@ QToolButton *toolButton(QWidget *parent, const QString &name, const QString &tex
     return b;
 }
 
-QComboBox *comboBox(QWidget *parent, const QString &name, const QStringList &items, const QString &text,
-                    bool editable)
+QComboBox *comboBox(QWidget *parent, const QString &name, const QStringList &items, const QString &text, bool editable)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(name);
@@ -44,10 +42,7 @@ QComboBox *comboBox(QWidget *parent, const QString &name, const QStringList &ite
 
 } // namespace
 
-StokList::StokList(Session &session, QWidget *parent)
-    : QMainWindow(parent)
-    , m_s(session)
-    , m_lookup(session)
+StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s(session), m_lookup(session)
 {
     setObjectName(QStringLiteral("StokList1"));
     setWindowTitle(QStringLiteral("Stok List"));
@@ -76,8 +71,8 @@ StokList::StokList(Session &session, QWidget *parent)
     m_value1->setObjectName(QStringLiteral("cxTextEdit1"));
     m_field1 = comboBox(bar2, QStringLiteral("cxComboBox1"), lookup::StockLookup::field1Items(),
                         QStringLiteral("STKCINSI"), true);
-    m_join = comboBox(bar2, QStringLiteral("cxComboBox2"), lookup::StockLookup::joinItems(), QStringLiteral("Veya"),
-                      true);
+    m_join =
+        comboBox(bar2, QStringLiteral("cxComboBox2"), lookup::StockLookup::joinItems(), QStringLiteral("Veya"), true);
     m_value2 = new QLineEdit(bar2);
     m_value2->setObjectName(QStringLiteral("cxTextEdit2"));
     m_field2 = comboBox(bar2, QStringLiteral("cxComboBox3"), lookup::StockLookup::field2Items(),
@@ -88,8 +83,8 @@ StokList::StokList(Session &session, QWidget *parent)
     bar2->addSeparator();
     const char *priceCaptions[3] = {"Fiyat1", "Fiyat2", "Fiyat3"};
     for (int i = 0; i < 3; ++i) {
-        bar2->addWidget(toolButton(bar2, QStringLiteral("RzToolButton%1").arg(4 + i),
-                                   QString::fromLatin1(priceCaptions[i])));
+        bar2->addWidget(
+            toolButton(bar2, QStringLiteral("RzToolButton%1").arg(4 + i), QString::fromLatin1(priceCaptions[i])));
         m_priceNo[i] = comboBox(bar2, QStringLiteral("cxComboBox%1").arg(4 + i),
                                 lookup::StockLookup::priceNumberItems(), QString::number(i + 1), false);
         bar2->addWidget(m_priceNo[i]);
@@ -110,8 +105,8 @@ StokList::StokList(Session &session, QWidget *parent)
         // Written back to its stock card as soon as the cell is confirmed.
         gridColumn(QStringLiteral("STKACIK5"), QString(), true, true),
     });
-    m_stockGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+    m_stockGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
 
     auto *prices = new QWidget(this);
     auto *pricesLayout = new QHBoxLayout(prices);

@@ -2,8 +2,7 @@
 
 namespace tarvel::mapping {
 
-AccountingMapping::AccountingMapping(Session &session)
-    : m_s(session)
+AccountingMapping::AccountingMapping(Session &session) : m_s(session)
 {
     m_s.qMuhGrup.setUpdateTable(QStringLiteral("VRN_MUHGRUP"), QStringLiteral("Id"), true);
 }
@@ -32,8 +31,8 @@ QString AccountingMapping::missingTableMessage()
 
 QString AccountingMapping::copyStatement() const
 {
-    return QStringLiteral(" SELECT * INTO [") + targetDatabaseName(m_s.targetFirm, m_s.targetPeriod)
-        + QStringLiteral("].dbo.VRN_MUHGRUP FROM [dbo].[VRN_MUHGRUP] ");
+    return QStringLiteral(" SELECT * INTO [") + targetDatabaseName(m_s.targetFirm, m_s.targetPeriod) +
+           QStringLiteral("].dbo.VRN_MUHGRUP FROM [dbo].[VRN_MUHGRUP] ");
 }
 
 void AccountingMapping::reloadRows()

@@ -21,8 +21,8 @@ public:
     // checked and bracketed; throws db::Error for parts that cannot form a name.
     QString copyStatement() const;
 
-    void reloadRows();   // throws
-    bool loadRows();     // false when the table could not be read
+    void reloadRows(); // throws
+    bool loadRows();   // false when the table could not be read
 
     // "Aktar": creates the LOGO copy with its starting row, then reloads the
     // rows from the ETA copy.

@@ -8,10 +8,9 @@
 namespace tarvel::ui {
 
 DialogButtonBar::DialogButtonBar(QDialog *dialog)
-    : QWidget(dialog)
-    , m_ok(new QPushButton(QStringLiteral("Kaydet"), this))
-    , m_cancel(new QPushButton(QStringLiteral("Vazgeç"), this))
-    , m_label(new QLabel(QStringLiteral("Vrn Yazılım "), this))
+    : QWidget(dialog), m_ok(new QPushButton(QStringLiteral("Kaydet"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Vazgeç"), this)),
+      m_label(new QLabel(QStringLiteral("Vrn Yazılım "), this))
 {
     setObjectName(QStringLiteral("RzDialogButtons1"));
     m_label->setObjectName(QStringLiteral("Label10"));

@@ -8,9 +8,7 @@
 
 namespace tarvel::ui {
 
-RowIndicator::RowIndicator(DbGrid *grid)
-    : QHeaderView(Qt::Vertical, grid)
-    , m_grid(grid)
+RowIndicator::RowIndicator(DbGrid *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
 {
     setSectionResizeMode(QHeaderView::Fixed);
     setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
@@ -45,9 +43,7 @@ void RowIndicator::paintSection(QPainter *p, const QRect &rect, int logicalIndex
         p->drawText(rect, Qt::AlignCenter, mark);
 }
 
-EditGrid::EditGrid(db::Dataset *ds, EditStart start, QWidget *parent)
-    : DbGrid(ds, parent)
-    , m_start(start)
+EditGrid::EditGrid(db::Dataset *ds, EditStart start, QWidget *parent) : DbGrid(ds, parent), m_start(start)
 {
     setVerticalHeader(new RowIndicator(this));
     verticalHeader()->setVisible(true);
@@ -73,8 +69,8 @@ void EditGrid::commitData(QWidget *editor)
 
 void EditGrid::updateEditTriggers()
 {
-    QAbstractItemView::EditTriggers open = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed;
+    QAbstractItemView::EditTriggers open =
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
     if (m_start == EditStart::Typing || dataset()->state() != db::Dataset::State::Browse)
         setEditTriggers(open);
     else
@@ -119,9 +115,7 @@ void EditGrid::showInsertRow()
     edit(idx);
 }
 
-DbNavigator::DbNavigator(EditGrid *grid, QWidget *parent)
-    : QWidget(parent)
-    , m_grid(grid)
+DbNavigator::DbNavigator(EditGrid *grid, QWidget *parent) : QWidget(parent), m_grid(grid)
 {
     struct Def {
         Button b;
@@ -130,11 +124,11 @@ DbNavigator::DbNavigator(EditGrid *grid, QWidget *parent)
         const char *tip;
     };
     static const Def defs[] = {
-        {First, "navFirst", "|◀", "İlk kayıt"},     {Prior, "navPrior", "◀", "Önceki kayıt"},
-        {Next, "navNext", "▶", "Sonraki kayıt"},     {Last, "navLast", "▶|", "Son kayıt"},
-        {Insert, "navInsert", "+", "Ekle"},          {Delete, "navDelete", "−", "Sil"},
-        {Edit, "navEdit", "✎", "Düzelt"},            {Post, "navPost", "✔", "Kaydet"},
-        {Cancel, "navCancel", "✖", "Vazgeç"},        {Refresh, "navRefresh", "↻", "Yenile"},
+        {First, "navFirst", "|◀", "İlk kayıt"},  {Prior, "navPrior", "◀", "Önceki kayıt"},
+        {Next, "navNext", "▶", "Sonraki kayıt"}, {Last, "navLast", "▶|", "Son kayıt"},
+        {Insert, "navInsert", "+", "Ekle"},      {Delete, "navDelete", "−", "Sil"},
+        {Edit, "navEdit", "✎", "Düzelt"},        {Post, "navPost", "✔", "Kaydet"},
+        {Cancel, "navCancel", "✖", "Vazgeç"},    {Refresh, "navRefresh", "↻", "Yenile"},
     };
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

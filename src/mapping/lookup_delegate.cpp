@@ -9,10 +9,7 @@
 namespace tarvel::ui {
 
 LookupEditor::LookupEditor(mapping::LookupList *list, QWidget *parent)
-    : QLineEdit(parent)
-    , m_list(list)
-    , m_completer(new QCompleter(this))
-    , m_popup(new QTableView)
+    : QLineEdit(parent), m_list(list), m_completer(new QCompleter(this)), m_popup(new QTableView)
 {
     m_popup->setObjectName(QStringLiteral("lookupPopup"));
     m_popup->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -83,9 +80,7 @@ QString LookupEditor::value() const
     return key.isEmpty() ? m_start : key;
 }
 
-LookupDelegate::LookupDelegate(mapping::LookupList *list, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_list(list)
+LookupDelegate::LookupDelegate(mapping::LookupList *list, QObject *parent) : QStyledItemDelegate(parent), m_list(list)
 {
 }
 
@@ -115,20 +110,18 @@ void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     model->setData(index, key, Qt::EditRole);
 }
 
-void LookupDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+QString LookupDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QString key = db::variantText(index.data(Qt::EditRole));
-    const QString shown = m_list->displayFor(key);
-    if (!shown.isEmpty())
-        option->text = shown;
+    const QString shown = m_list->displayFor(db::variantText(value));
+    return shown.isEmpty() ? QStyledItemDelegate::displayText(value, locale) : shown;
 }
 
 QWidget *NumberDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *ed = new QLineEdit(parent);
     ed->setFrame(false);
-    ed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*([.,][0-9]*)?$")), ed));
+    ed->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?[0-9]*([.,][0-9]*)?$")), ed));
     return ed;
 }
 
@@ -136,7 +129,8 @@ void NumberDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
 {
     auto *ed = static_cast<QLineEdit *>(editor);
     const QVariant v = index.data(Qt::EditRole);
-    ed->setText(!v.isValid() || v.isNull() ? QString() : QLocale(QLocale::Turkish).toString(db::variantDouble(v), 'g', 15));
+    ed->setText(!v.isValid() || v.isNull() ? QString()
+                                           : QLocale(QLocale::Turkish).toString(db::variantDouble(v), 'g', 15));
 }
 
 bool NumberDelegate::parse(const QString &text, double *out)

@@ -47,9 +47,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
-protected:
     // The cell shows the listed name of its key (the key itself when unlisted).
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
 
 private:
     mapping::LookupList *m_list;

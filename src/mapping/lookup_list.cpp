@@ -5,9 +5,7 @@
 namespace tarvel::mapping {
 
 LookupList::LookupList(QString keyField, QString displayField, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_keyField(std::move(keyField))
-    , m_displayField(std::move(displayField))
+    : QAbstractTableModel(parent), m_keyField(std::move(keyField)), m_displayField(std::move(displayField))
 {
 }
 

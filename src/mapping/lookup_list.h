@@ -30,7 +30,7 @@ public:
     void setFilter(const QString &text);
     const QString &filter() const { return m_filter; }
 
-    int size() const { return int(m_keys.size()); }          // all rows
+    int size() const { return int(m_keys.size()); }            // all rows
     int visibleCount() const { return int(m_visible.size()); } // rows passing the filter
     QString keyAt(int visibleRow) const;
     QString displayAt(int visibleRow) const;

@@ -14,10 +14,7 @@ namespace tarvel::ui {
 
 using Column = db::DatasetModel::Column;
 
-MuhGrup::MuhGrup(Session &session, QWidget *parent)
-    : QDialog(parent)
-    , m_s(session)
-    , m_cmd(session)
+MuhGrup::MuhGrup(Session &session, QWidget *parent) : QDialog(parent), m_s(session), m_cmd(session)
 {
     setObjectName(QStringLiteral("MuhGrup1"));
     setWindowTitle(QStringLiteral("Muhasebe Grup Tanımları"));

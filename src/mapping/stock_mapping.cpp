@@ -5,8 +5,7 @@ namespace tarvel::mapping {
 using db::Param;
 using db::ParamType;
 
-StockMapping::StockMapping(Session &session)
-    : m_s(session)
+StockMapping::StockMapping(Session &session) : m_s(session)
 {
     // Grid edits go straight to the ETA copy; the table has no key but its identity.
     m_s.qStokSet1.setUpdateTable(QStringLiteral("VRN_STKGRUP"), QStringLiteral("Id"), true);
@@ -54,15 +53,15 @@ QString StockMapping::etaListLogLine()
 
 QString StockMapping::logoListQuery() const
 {
-    return QStringLiteral("SELECT CODE,NAME FROM ") + m_s.logo.firmTable(QStringLiteral("ITEMS"))
-        + QStringLiteral(" where ACTIVE=0UNION SELECT CODE,DEFINITION_ AS NAME  FROM ")
-        + m_s.logo.firmTable(QStringLiteral("SRVCARD")) + QStringLiteral(" where ACTIVE=0");
+    return QStringLiteral("SELECT CODE,NAME FROM ") + m_s.logo.firmTable(QStringLiteral("ITEMS")) +
+           QStringLiteral(" where ACTIVE=0UNION SELECT CODE,DEFINITION_ AS NAME  FROM ") +
+           m_s.logo.firmTable(QStringLiteral("SRVCARD")) + QStringLiteral(" where ACTIVE=0");
 }
 
 QString StockMapping::copyStatement() const
 {
-    return QStringLiteral(" SELECT * INTO [") + targetDatabaseName(m_s.targetFirm, m_s.targetPeriod)
-        + QStringLiteral("].dbo.VRN_STKGRUP FROM [dbo].[VRN_STKGRUP] ");
+    return QStringLiteral(" SELECT * INTO [") + targetDatabaseName(m_s.targetFirm, m_s.targetPeriod) +
+           QStringLiteral("].dbo.VRN_STKGRUP FROM [dbo].[VRN_STKGRUP] ");
 }
 
 void StockMapping::loadEtaList()
@@ -102,7 +101,7 @@ int StockMapping::createAndFill()
     // One statement a row as the fill is defined; on the embedded engine the
     // rows are committed in groups (a commit per row costs a disk write each).
     // When an insert fails, the rows before it are committed all the same.
-    const bool grouped = src.engine() == db::Engine::Sqlite && !src.inTransaction();
+    const bool grouped = fillGroupRows > 0 && src.engine() == db::Engine::Sqlite && !src.inTransaction();
     const QString sql = insertStatement();
     db::Dataset &list = m_s.qBXSTOK;
     int inserted = 0;
@@ -114,7 +113,7 @@ int StockMapping::createAndFill()
                               Param{QStringLiteral("eKod"), ParamType::Text, QString()},
                               Param{QStringLiteral("bAcik"), ParamType::Text, list.asText(QStringLiteral("NAME"))}});
             ++inserted;
-            if (grouped && inserted % fillBatchRows == 0)
+            if (grouped && inserted % fillGroupRows == 0)
                 src.commit();
             list.next();
         }

@@ -15,8 +15,8 @@ public:
 
     static QString createStatement();
     static QString insertStatement();
-    static QString etaListQuery();      // qETASTK
-    static QString mappingRowsQuery();  // qStokSet1
+    static QString etaListQuery();        // qETASTK
+    static QString mappingRowsQuery();    // qStokSet1
     static QString missingTableMessage(); // shown when the mapping rows cannot be loaded
     static QString refreshDoneMessage();  // shown after "Yenile"
     static QString etaListLogLine();      // logged after the ETA list is loaded on opening
@@ -30,8 +30,8 @@ public:
     QString copyStatement() const;
 
     void loadEtaList();
-    void reloadMappingRows();     // throws
-    bool loadMappingRows();       // false when the table could not be read
+    void reloadMappingRows(); // throws
+    bool loadMappingRows();   // false when the table could not be read
     void loadLogoList();
 
     // "Aktar": creates the LOGO copy and inserts one row per LOGO list row
@@ -44,8 +44,10 @@ public:
     // "Yenile": the three loads, unguarded.
     void refresh();
 
-    // On the embedded engine the fill commits every this many rows.
+    // On the embedded engine the fill commits every this many rows (0: each
+    // row on its own, as on SQL Server).
     static constexpr int fillBatchRows = 1000;
+    int fillGroupRows = fillBatchRows;
 
 private:
     Session &m_s;

@@ -16,11 +16,9 @@ namespace tarvel::ui {
 using Column = db::DatasetModel::Column;
 
 StokSet::StokSet(Session &session, QWidget *parent)
-    : QDialog(parent)
-    , m_s(session)
-    , m_cmd(session)
-    , m_logoList(new mapping::LookupList(QStringLiteral("CODE"), QStringLiteral("NAME"), this))
-    , m_etaList(new mapping::LookupList(QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), this))
+    : QDialog(parent), m_s(session), m_cmd(session),
+      m_logoList(new mapping::LookupList(QStringLiteral("CODE"), QStringLiteral("NAME"), this)),
+      m_etaList(new mapping::LookupList(QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), this))
 {
     setObjectName(QStringLiteral("StokSET1"));
     setWindowTitle(QStringLiteral("Bağlantılar"));

@@ -83,11 +83,29 @@ struct BandOut {
 };
 
 struct Deferred {
-    int page = 0;
-    int prim = 0;
+    int page = -1;  // set when the text is put on a page; measured-only texts keep -1
+    int prim = -1;
     TextTemplate tmpl;
     bool wrap = true;
 };
+
+// Limits a primitive to an area (both in the same coordinates). False when
+// nothing of it would show.
+bool clipTo(Primitive &p, const QRectF &area)
+{
+    QRectF box = p.rect.normalized();
+    if (p.kind == PrimKind::Line) {
+        const double w = qMax(0.05, p.frameWidth) / 2;
+        box.adjust(-w, -w, w, w);
+    }
+    if (area.contains(box) && !p.clip.isValid())
+        return true;
+    const QRectF c = (p.clip.isValid() ? p.clip : box).intersected(area);
+    if (c.isEmpty())
+        return false;
+    p.clip = c;
+    return true;
+}
 
 QString bandLabel(const Band &b)
 {
@@ -129,15 +147,19 @@ public:
         }
     }
 
+    FieldBinding lateBind(const QStringList &parts, int scope) const override;
+
     // --- Binder ---
     FieldBinding bindField(const QStringList &parts) override;
+    FieldBinding bindFieldNow(const QStringList &parts);
+    bool detailPending() const;
     int bindAggregate(AggFunc func, AggScope scope, const QString &band, const NodePtr &arg) override;
 
 private:
     // setup
     void runPage(const Page &page);
     void bindBand(BoundBand &bb);
-    ReportDataSource *resolveWalked(const Band &band);
+    ReportDataSource *resolveWalked(const Band &band, bool mustBeOpen);
     void requireOpen(ReportDataSource *src, const QString &name) const;
     QString nameOf(ReportDataSource *src) const { return m_names.value(src); }
     BoundBand *bound(BandType t)
@@ -212,7 +234,43 @@ void Engine::requireOpen(ReportDataSource *src, const QString &name) const
         throw Error(QStringLiteral("'%1' veri kümesinin sorgusu kapalı (önce liste alınmalı).").arg(name));
 }
 
+// The detail query of a master-detail page is opened by the master's cursor
+// moves; until then its fields cannot be bound.
+bool Engine::detailPending() const
+{
+    const BoundBand &d = m_bound[size_t(BandType::DetailData)];
+    return d.source && m_bound[size_t(BandType::MasterData)].band && (!d.source->isBound() || !d.source->isOpen());
+}
+
 FieldBinding Engine::bindField(const QStringList &parts)
+{
+    try {
+        return bindFieldNow(parts);
+    } catch (const Error &) {
+        if (!detailPending())
+            throw;
+        FieldBinding later;
+        later.scope = m_binding && m_binding->band ? int(m_binding->band->type) : -1;
+        return later;
+    }
+}
+
+FieldBinding Engine::lateBind(const QStringList &parts, int scope) const
+{
+    auto *self = const_cast<Engine *>(this);
+    const BoundBand *saved = self->m_binding;
+    self->m_binding = scope >= 0 && scope < BandTypeCount ? &m_bound[size_t(scope)] : nullptr;
+    try {
+        const FieldBinding b = self->bindFieldNow(parts);
+        self->m_binding = saved;
+        return b;
+    } catch (...) {
+        self->m_binding = saved;
+        throw;
+    }
+}
+
+FieldBinding Engine::bindFieldNow(const QStringList &parts)
 {
     const QString full = parts.join(QLatin1Char('.'));
     if (parts.size() >= 2) {
@@ -318,7 +376,7 @@ int Engine::bindAggregate(AggFunc func, AggScope scope, const QString &bandName,
     return int(m_slots.size()) - 1;
 }
 
-ReportDataSource *Engine::resolveWalked(const Band &band)
+ReportDataSource *Engine::resolveWalked(const Band &band, bool mustBeOpen)
 {
     try {
         ReportDataSource *src = m_registry.resolve(band.dataSet, m_options.window);
@@ -326,7 +384,8 @@ ReportDataSource *Engine::resolveWalked(const Band &band)
             ? band.dataSet
             : m_registry.qualifiedName(band.dataSet, m_options.window);
         m_names.insert(src, display);
-        requireOpen(src, display);
+        if (mustBeOpen)
+            requireOpen(src, display);
         return src;
     } catch (const Error &e) {
         throw Error(QStringLiteral("%1 bandı: %2").arg(bandLabel(band), e.text()));
@@ -374,12 +433,21 @@ void Engine::runPage(const Page &page)
         if (bb.band)
             continue; // one band of each type; the designer makes no second one
         bb.band = &b;
-        if (isDataBand(b.type) && !b.dataSet.trimmed().isEmpty()) {
-            bb.source = resolveWalked(b);
-            if (!m_walked.contains(bb.source))
-                m_walked.append(bb.source);
-        }
     }
+    const bool hasMaster = m_bound[size_t(BandType::MasterData)].band != nullptr;
+    for (BoundBand &bb : m_bound) {
+        if (!bb.band || !isDataBand(bb.band->type) || bb.band->dataSet.trimmed().isEmpty())
+            continue;
+        // A detail query is checked when it is walked: an empty master never walks it.
+        const bool detail = bb.band->type == BandType::DetailData && hasMaster;
+        bb.source = resolveWalked(*bb.band, !detail);
+        if (!m_walked.contains(bb.source))
+            m_walked.append(bb.source);
+    }
+    // The walk starts before the names are bound: moving to the first master
+    // row is what loads the detail query in the windows.
+    if (ReportDataSource *master = m_bound[size_t(BandType::MasterData)].source)
+        master->first();
     for (BoundBand &bb : m_bound)
         if (bb.band)
             bindBand(bb);
@@ -430,19 +498,32 @@ void Engine::startPage()
     if (m_bottom - m_y < 1.0)
         throw Error(QStringLiteral("Sayfa başlığı ve altlığı sayfada yer bırakmıyor."));
     m_pageHasContent = false;
+    // Page headers never break a page themselves: what does not fit is cut off.
     if (BoundBand *header = bound(BandType::PageHeader))
         if (!first || header->band->printOnFirstPage) {
             const int line = m_line;
             m_line = m_masterLine;
             BandOut out = render(*header, false);
-            out.height = header->band->height;
+            const double h = qMin(header->band->height, m_bottom - m_y);
+            const QRectF area(-1000, 0, m_page->paperWidth + 2000, h);
+            QList<Placed> kept;
+            for (Placed &pl : out.prims)
+                if (clipTo(pl.p, area))
+                    kept.append(std::move(pl));
+            out.prims = std::move(kept);
+            out.height = h;
             put(std::move(out), m_page->marginLeft);
             m_line = line;
         }
     for (BoundBand *h : std::as_const(m_repeat)) {
         setLineFor(*h->band);
-        place(*h, false);
+        BandOut out = render(*h);
+        if (m_y + out.height > m_bottom - 1.0)
+            continue; // a repeated header that leaves no room is not repeated
+        put(std::move(out), m_page->marginLeft);
     }
+    if (m_bottom - m_y < 1.0)
+        throw Error(QStringLiteral("Sayfa başlığı ve altlığı sayfada yer bırakmıyor."));
 }
 
 void Engine::endPage()
@@ -454,15 +535,12 @@ void Engine::endPage()
     m_line = m_masterLine;
     const BandOut out = render(*footer, false);
     const double top = m_page->paperHeight - m_page->marginBottom - footer->band->height;
-    const QRectF area(0, top, m_page->paperWidth, footer->band->height);
+    // The footer keeps to its own height.
+    const QRectF area(-1000, 0, m_page->paperWidth + 2000, footer->band->height);
     for (const Placed &pl : out.prims) {
         Placed clipped = pl;
-        const QRectF r = pl.p.rect.translated(m_page->marginLeft, top);
-        if (pl.p.kind != PrimKind::Line && r.bottom() > area.bottom() + kEps)
-            clipped.p.clip = (pl.p.clip.isValid() ? pl.p.clip.translated(m_page->marginLeft, top) : r)
-                                 .intersected(area)
-                                 .translated(-m_page->marginLeft, -top);
-        output(clipped, m_page->marginLeft, top);
+        if (clipTo(clipped.p, area))
+            output(clipped, m_page->marginLeft, top);
     }
     m_line = line;
 }
@@ -477,10 +555,8 @@ void Engine::walkMaster()
             walkDetail(false, nullptr);
         return;
     }
-    ReportDataSource *src = master->source;
+    ReportDataSource *src = master->source; // already on its first row
     m_masterLine = 0;
-    if (src)
-        src->first();
     const bool any = src ? !src->eof() : true;
     if (!any && !master->band->printIfEmpty)
         return;
@@ -564,8 +640,14 @@ void Engine::walkDetail(bool measureOnly, double *measured)
         return;
     ReportDataSource *src = detail->source;
     // The detail rows follow the master's cursor: read them again from the first.
-    if (src)
+    if (src) {
+        try {
+            requireOpen(src, nameOf(src));
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("%1 bandı: %2").arg(bandLabel(*detail->band), e.text()));
+        }
         detailFirst();
+    }
     const bool any = src ? !src->eof() : true;
     if (!any && !detail->band->printIfEmpty)
         return;
@@ -633,8 +715,6 @@ void Engine::runLabels()
     ReportDataSource *src = master->source;
     int cell = qBound(0, g.skipFirst, perPage - 1);
     m_masterLine = 0;
-    if (src)
-        src->first();
     bool once = src == nullptr;
     resetGroup(master->band);
     while (src ? !src->eof() : once) {
@@ -654,16 +734,12 @@ void Engine::runLabels()
         const int row = cell / g.columns;
         const double x = m_page->marginLeft + col * (g.cellWidth + g.columnGap);
         const double y = m_page->marginTop + row * (g.cellHeight + g.rowGap);
-        const QRectF cellRect(x, y, g.cellWidth, g.cellHeight);
         const BandOut out = render(*master, false);
+        const QRectF box(0, 0, g.cellWidth, g.cellHeight);
         for (const Placed &pl : out.prims) {
             Placed c = pl;
-            const QRectF r = pl.p.rect.translated(x, y);
-            if (!cellRect.contains(r.normalized()))
-                c.p.clip = (pl.p.clip.isValid() ? pl.p.clip.translated(x, y) : cellRect)
-                               .intersected(cellRect)
-                               .translated(-x, -y);
-            output(c, x, y);
+            if (clipTo(c.p, box))
+                output(c, x, y);
         }
         ++cell;
         if (src)
@@ -705,7 +781,7 @@ BandOut Engine::render(BoundBand &bb, bool allowStretch)
                     text = bi.tmpl.render(*this, it.format, &p.value);
                     if (bi.tmpl.usesPages()) {
                         pl.deferred = int(m_deferred.size());
-                        m_deferred.append({0, 0, bi.tmpl.folded(*this), it.wordWrap});
+                        m_deferred.append({-1, -1, bi.tmpl.folded(*this), it.wordWrap});
                     }
                 }
                 p.text = text;
@@ -873,10 +949,8 @@ void Engine::put(BandOut out, double x)
             if (atChunkTop) {
                 // Cannot move down any further: draw what fits.
                 Placed head = pl;
-                const QRectF keep(r.left() - 1000, offset, r.width() + 2000, cut - offset);
-                head.p.clip = (p.clip.isValid() ? p.clip : r.adjusted(-p.frameWidth, -p.frameWidth, p.frameWidth, p.frameWidth))
-                                  .intersected(keep);
-                output(head, x, m_y - offset);
+                if (clipTo(head.p, QRectF(r.left() - 1000, offset, r.width() + 2000, cut - offset)))
+                    output(head, x, m_y - offset);
                 continue;
             }
             // Move the whole object to the top of the next piece.
@@ -941,10 +1015,10 @@ void Engine::resetGroup(const Band *dataBand)
 
 void Engine::finishDeferred(const Deferred &d)
 {
-    if (d.tmpl.segments().isEmpty() || d.page >= m_report.pages.size())
+    if (d.tmpl.segments().isEmpty() || d.page < 0 || d.page >= m_report.pages.size())
         return;
     PreparedPage &page = m_report.pages[d.page];
-    if (d.prim >= page.items.size())
+    if (d.prim < 0 || d.prim >= page.items.size())
         return;
     Primitive &p = page.items[d.prim];
     m_pageNo = d.page + 1;

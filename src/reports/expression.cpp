@@ -21,7 +21,7 @@ struct Node {
     NodeKind kind = NodeKind::Literal;
     QVariant value;                 // Literal
     QStringList parts;              // Field
-    FieldBinding field;             // Field, after bind
+    mutable FieldBinding field;     // Field, after bind (or on first use when bound late)
     VarKind var = VarKind::Page;    // Var
     QString op;                     // Unary, Binary; Call: upper-case name
     QList<NodePtr> args;            // Unary, Binary, Call, Aggregate (0 or 1)
@@ -31,6 +31,11 @@ struct Node {
     int slot = -1;
     bool usesPages = false;
 };
+
+FieldBinding EvalEnv::lateBind(const QStringList &, int) const
+{
+    return {};
+}
 
 QVariant EvalEnv::aggregate(int, AggFunc, AggScope) const
 {
@@ -605,6 +610,13 @@ double roundHalfAway(double v, int decimals)
 
 QVariant evalNode(const Node &n, const EvalEnv &env);
 
+qint64 daysToSeconds(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3650000)
+        throw Error(QStringLiteral("Tarih hesabı aralık dışında: %1 gün.").arg(days));
+    return qint64(std::llround(days * 86400));
+}
+
 QVariant evalBinary(const Node &n, const EvalEnv &env)
 {
     const QString &op = n.op;
@@ -637,14 +649,14 @@ QVariant evalBinary(const Node &n, const EvalEnv &env)
     const bool aNum = isNumeric(a) || an, bNum = isNumeric(b) || bn;
     if (op == QLatin1String("+")) {
         if (isDateLike(a) && isNumeric(b))
-            return toDateTime(a).addSecs(qint64(std::llround(toNumber(b) * 86400)));
+            return toDateTime(a).addSecs(daysToSeconds(toNumber(b)));
         if (!(aNum && bNum) || (an && bn))
             return formatValue(a) + formatValue(b);
     } else if (op == QLatin1String("-")) {
         if (isDateLike(a) && isDateLike(b))
             return numberResult(double(toDateTime(b).secsTo(toDateTime(a))) / 86400.0);
         if (isDateLike(a) && isNumeric(b))
-            return toDateTime(a).addSecs(-qint64(std::llround(toNumber(b) * 86400)));
+            return toDateTime(a).addSecs(-daysToSeconds(toNumber(b)));
     }
     if (!aNum || !bNum)
         throw Error(QStringLiteral("'%1' işlemi sayı ister: '%2' %1 '%3'").arg(op, formatValue(a), formatValue(b)));
@@ -695,8 +707,8 @@ QVariant evalCall(const Node &n, const EvalEnv &env)
         const double count = n.args.size() > 2 ? toNumber(arg(2)) : double(s.size());
         if (!std::isfinite(start) || !std::isfinite(count))
             return QString();
-        const qint64 from = qMax<qint64>(1, qint64(start)) - 1;
-        const qint64 len = qMax<qint64>(0, qint64(qMin(count, 1e9)));
+        const qint64 from = qint64(qBound(1.0, start, 1e9)) - 1;
+        const qint64 len = qint64(qBound(0.0, count, 1e9));
         if (from >= s.size())
             return QString();
         return s.mid(from, qMin<qint64>(len, s.size() - from));
@@ -738,6 +750,8 @@ QVariant evalNode(const Node &n, const EvalEnv &env)
     case NodeKind::Literal:
         return n.value;
     case NodeKind::Field:
+        if (!n.field.source)
+            n.field = env.lateBind(n.parts, n.field.scope);
         if (!n.field.source)
             throw Error(QStringLiteral("Alan bağlanmadı: %1.").arg(n.parts.join(QLatin1Char('.'))));
         return n.field.source->value(n.field.index);

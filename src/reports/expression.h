@@ -32,6 +32,7 @@ using NodePtr = std::shared_ptr<Node>;
 struct FieldBinding {
     ReportDataSource *source = nullptr;
     int index = -1;
+    int scope = -1;  // binder's own note for a field bound late (where it stands)
 };
 
 // What a bound expression needs from the engine while names are bound.
@@ -55,6 +56,9 @@ public:
     virtual QString title() const { return {}; }
     virtual QDateTime now() const { return m_now; }
     virtual QVariant aggregate(int slot, AggFunc func, AggScope scope) const;
+    // A field the binder could not bind yet (its query opens only once the
+    // walk starts) is bound here on first use; an empty binding is an error.
+    virtual FieldBinding lateBind(const QStringList &parts, int scope) const;
 
     QDateTime m_now = QDateTime::currentDateTime();
 };

@@ -254,9 +254,20 @@ bool TransferEngine::headerStands(const Invoice &inv, const Customer &cust)
 void TransferEngine::FatFisInsert(const Invoice &inv, Customer &cust, bool &write)
 {
     write = false;
-    m_stkRefNo = nextRefNo(sql::maxStkFis());
-    m_carRefNo = nextRefNo(sql::maxCarFis());
-    m_ctx.FatFisRefNo = nextRefNo(sql::maxFatFis());
+    if (options.cacheLookups) {
+        // The three numbers in one statement; the later steps of the invoice
+        // reuse them, as nothing else writes those tables meanwhile.
+        ADOQuery1.setSql(sql::maxRefNos());
+        ADOQuery1.open();
+        m_stkRefNo = qint32(ADOQuery1.asInt(QStringLiteral("STKFIS")) + 1);
+        m_carRefNo = qint32(ADOQuery1.asInt(QStringLiteral("CARFIS")) + 1);
+        m_ctx.FatFisRefNo = qint32(ADOQuery1.asInt(QStringLiteral("FATFIS")) + 1);
+        ADOQuery1.close();
+    } else {
+        m_stkRefNo = nextRefNo(sql::maxStkFis());
+        m_carRefNo = nextRefNo(sql::maxCarFis());
+        m_ctx.FatFisRefNo = nextRefNo(sql::maxFatFis());
+    }
 
     resolveCustomer(inv, cust);
     ++m_ctx.InvoicesSeen;
@@ -317,8 +328,10 @@ void TransferEngine::FatFisInsert(const Invoice &inv, Customer &cust, bool &writ
     q.setInt(QStringLiteral("pEFATFLAG"), 5);
     q.execSQL();
 
-    ADOQuery1.setSql(sql::invoiceCounterStep());
-    ADOQuery1.execSQL();
+    if (!options.cacheLookups) { // else with the other two counters, in CarInsert
+        ADOQuery1.setSql(sql::invoiceCounterStep());
+        ADOQuery1.execSQL();
+    }
     write = true;
 }
 
@@ -344,9 +357,11 @@ void TransferEngine::StokFisInsert(const Invoice &inv, const Customer &cust)
     q.setDouble(QStringLiteral("pOTop"), inv.totalDiscounted);
     q.execSQL();
 
-    ADOQuery1.setSql(sql::stockVoucherCounter());
-    ADOQuery1.setInt(QStringLiteral("pREFNO"), m_ctx.StkFisRefNo);
-    ADOQuery1.execSQL();
+    if (!options.cacheLookups) { // else with the other two counters, in CarInsert
+        ADOQuery1.setSql(sql::stockVoucherCounter());
+        ADOQuery1.setInt(QStringLiteral("pREFNO"), m_ctx.StkFisRefNo);
+        ADOQuery1.execSQL();
+    }
 }
 
 TransferEngine::StockGroup TransferEngine::stockGroup(const QString &code, bool stockForm)
@@ -443,12 +458,17 @@ namespace {
 
 void setDiscounts(Dataset &q, const LineValues &v)
 {
+    static const QString rate[5] = {QStringLiteral("pInd1"), QStringLiteral("pInd2"), QStringLiteral("pInd3"),
+                                    QStringLiteral("pInd4"), QStringLiteral("pInd5")};
+    static const QString amount[5] = {QStringLiteral("pIndTut1"), QStringLiteral("pIndTut2"),
+                                      QStringLiteral("pIndTut3"), QStringLiteral("pIndTut4"),
+                                      QStringLiteral("pIndTut5")};
     for (int k = 0; k < 5; ++k) {
-        q.setInt(QStringLiteral("pInd%1").arg(k + 1), 0);
+        q.setInt(rate[k], 0);
         if (v.hasDiscount)
-            q.setSingle(QStringLiteral("pIndTut%1").arg(k + 1), v.d[k]);
+            q.setSingle(amount[k], v.d[k]);
         else
-            q.setInt(QStringLiteral("pIndTut%1").arg(k + 1), 0);
+            q.setInt(amount[k], 0);
     }
 }
 
@@ -592,8 +612,16 @@ void TransferEngine::CarInsert(const Invoice &inv, const Customer &cust, double 
     q.setDouble(QStringLiteral("pKalan"), inv.totalDiscounted);
     q.execSQL();
 
-    ADOQuery1.setSql(sql::accountVoucherCounter());
-    ADOQuery1.setInt(QStringLiteral("pREFNO"), m_ctx.CarFisRefNo);
+    if (options.cacheLookups) {
+        // The invoice's three counters in one statement, to the values the
+        // three separate updates leave.
+        ADOQuery1.setSql(sql::voucherCounters());
+        ADOQuery1.setInt(QStringLiteral("pStkRefNo"), m_ctx.StkFisRefNo);
+        ADOQuery1.setInt(QStringLiteral("pCarRefNo"), m_ctx.CarFisRefNo);
+    } else {
+        ADOQuery1.setSql(sql::accountVoucherCounter());
+        ADOQuery1.setInt(QStringLiteral("pREFNO"), m_ctx.CarFisRefNo);
+    }
     ADOQuery1.execSQL();
 
     q.setSql(sql::customerTotals());

@@ -31,8 +31,9 @@ struct TransferContext {
 struct Options {
     // Within one run: each stock mapping and card is read once, the
     // accounting groups once, each invoice's accounting code decided by one
-    // statement, and each reference number read once per invoice. Off, every
-    // lookup is repeated per line as the statements stand. Rows are the same.
+    // statement, the invoice's three reference numbers read by one statement
+    // and its three counters written by one. Off, every lookup is repeated
+    // per line as the statements stand. Rows are the same.
     bool cacheLookups = true;
     // Everything is done inside transactions that are rolled back; no mark is saved.
     bool dryRun = false;

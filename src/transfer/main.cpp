@@ -8,6 +8,7 @@
 
 #include "app/appsettings.h"
 #include "app/secretstore.h"
+#include "connect/connect_command.h"
 #include "connect/session.h"
 #include "db/types.h"
 #include "transfer/engine.h"
@@ -87,37 +88,14 @@ void openSession(Session &session, const QString &settingsPath)
     IniFile ini(settingsPath);
     NoSecretStore none;
     AppSettings s = loadSettings(ini, none);
+    std::unique_ptr<SecretStore> store;
     if (!db::isSqliteServer(s.boxes.cxSunucu) || !db::isSqliteServer(s.boxes.cxSunucu2)) {
         // Servers need their passwords; the embedded engine does not, so the
         // credential store is asked only for them.
-        const std::unique_ptr<SecretStore> store = makeDefaultSecretStore();
+        store = makeDefaultSecretStore();
         s = loadSettings(ini, *store);
     }
-    const LoginBoxes &b = s.boxes;
-    const QString baseDir = QFileInfo(settingsPath).absolutePath();
-
-    db::ConnectionParams target;
-    target.server = b.cxSunucu;
-    target.database = targetDatabaseName(b.cxFirma, b.cxDonem);
-    target.user = s.TargetSqlUser;
-    target.password = s.TargetSqlPassword;
-    target.driver = s.odbcDriver;
-    target.baseDir = baseDir;
-
-    db::ConnectionParams source;
-    source.server = b.cxSunucu2;
-    source.database = b.cxFirma2;
-    source.user = b.cxUser2;
-    source.password = b.cxPass2;
-    source.driver = s.odbcDriver;
-    source.baseDir = baseDir;
-
-    session.target.open(target);
-    session.source.open(source);
-    session.targetFirm = b.cxFirma;
-    session.targetPeriod = b.cxDonem;
-    session.logo.firm = b.cxDonem2;
-    session.logo.period = b.cxDonem3;
+    ConnectCommand(session, s, ini, store ? *store : static_cast<SecretStore &>(none)).open(s.boxes);
 }
 
 } // namespace

@@ -409,6 +409,12 @@ QString maxCarFis()
 {
     return QStringLiteral("SELECT MAX(CARFISREFNO) AS HARREFDEGER From CARFIS ");
 }
+QString maxRefNos()
+{
+    return QStringLiteral("SELECT (SELECT MAX(FATFISREFNO) FROM FATFIS) AS FATFIS,"
+                          "(SELECT MAX(STKFISREFNO) FROM STKFIS) AS STKFIS,"
+                          "(SELECT MAX(CARFISREFNO) FROM CARFIS) AS CARFIS");
+}
 
 QString customerByTaxNo()
 {
@@ -433,27 +439,35 @@ QString headerExists()
 
 QString fatFisInsert()
 {
-    return buildInsert("INSERT INTO FATFIS(", ") VALUES(", kFatfisColumns);
+    // The insert texts are built once: the transfer asks for them for every
+    // invoice and line.
+    static const QString text = buildInsert("INSERT INTO FATFIS(", ") VALUES(", kFatfisColumns);
+    return text;
 }
 QString fatHarInsert()
 {
-    return buildInsert("INSERT INTO FATHAR (", ") VALUES (", kFatharColumns);
+    static const QString text = buildInsert("INSERT INTO FATHAR (", ") VALUES (", kFatharColumns);
+    return text;
 }
 QString stkHarInsert()
 {
-    return buildInsert("INSERT INTO STKHAR (", ") VALUES (", kStkharColumns);
+    static const QString text = buildInsert("INSERT INTO STKHAR (", ") VALUES (", kStkharColumns);
+    return text;
 }
 QString stkFisInsert()
 {
-    return QLatin1String(kStkfisInsert);
+    static const QString text = QLatin1String(kStkfisInsert);
+    return text;
 }
 QString carFisInsert()
 {
-    return QLatin1String(kCarfisInsert);
+    static const QString text = QLatin1String(kCarfisInsert);
+    return text;
 }
 QString carHarInsert()
 {
-    return QString::fromUtf8(kCarharInsert);
+    static const QString text = QString::fromUtf8(kCarharInsert);
+    return text;
 }
 
 QStringList fatFisColumns()
@@ -480,6 +494,11 @@ QString stockVoucherCounter()
 QString accountVoucherCounter()
 {
     return QStringLiteral("UPDATE HARREFNO  SET HARREFDEGER=:pREFNO Where HARREFMODUL='2'");
+}
+QString voucherCounters()
+{
+    return QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=CASE HARREFMODUL WHEN '3' THEN HARREFDEGER+1 "
+                          "WHEN '1' THEN :pStkRefNo ELSE :pCarRefNo END WHERE HARREFMODUL IN ('1','2','3')");
 }
 QString customerTotals()
 {

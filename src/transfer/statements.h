@@ -30,6 +30,8 @@ QString logoStockList(const LogoNames &logo); // source
 QString maxFatFis();
 QString maxStkFis();
 QString maxCarFis();
+// The three maxima in one statement: columns FATFIS, STKFIS, CARFIS.
+QString maxRefNos();
 QString customerByTaxNo();                 // :pVDNO
 QString customerByIdentity();              // :pkmNO
 QString identityNo(const LogoNames &logo); // source, :pREF
@@ -48,6 +50,9 @@ QString carHarInsert();
 QString invoiceCounterStep();    // HARREFNO module '3' + 1
 QString stockVoucherCounter();   // HARREFNO module '1' := :pREFNO
 QString accountVoucherCounter(); // HARREFNO module '2' := :pREFNO
+// The three counter updates of one invoice in one statement: '3' + 1,
+// '1' := :pStkRefNo, '2' := :pCarRefNo.
+QString voucherCounters();
 QString customerTotals();        // CARKART :pBTop, :pBak, :pKod
 
 // Column names of the three inserts built from column tables (tests check

@@ -9,9 +9,15 @@
 #include "app/widgets/guard.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
+#include "lookup/cariform_window.h"
+#include "lookup/stoklist_window.h"
+#include "demo_fixture.h"
 #include "recording_prompter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -60,6 +66,7 @@ private slots:
     void formsInOrder();
     void endingTheApplication();
     void menuOpensBrowser();
+    void connectAndReturn();
     void errorsEscapingHandlers_data();
     void errorsEscapingHandlers();
     void modalLoopSurvivesError();
@@ -131,6 +138,47 @@ void TestFormSet::menuOpensBrowser()
     forms.Menuler1->StokBul1->trigger();
     QVERIFY(forms.StokList1->isVisible());
     QVERIFY(prompter.errors().isEmpty());
+}
+
+void TestFormSet::connectAndReturn()
+{
+    // The whole round on the demo databases with a real modal loop: "Bağlan"
+    // shows the main window modally over the login dialog, its close box
+    // returns, and "Bağlan" again shows the same window with its boxes kept.
+    test::RecordingPrompter prompter;
+    prompter.realModal = true;
+    test::DemoFixture fx;
+    app::FormSet forms(fx.settingsFile(), std::make_unique<NoSecretStore>());
+    browser::Menuler *main = forms.Menuler1;
+    forms.LoginForm1->show();
+
+    struct Seen {
+        bool visible = false, modal = false, loginVisible = false;
+        QString month, count;
+    };
+    QList<Seen> seen;
+    prompter.whileModal = [&](QWidget *) {
+        seen.append({main->isVisible(), QApplication::activeModalWidget() == main, forms.LoginForm1->isVisible(),
+                     main->ComboBox1->currentText(), main->Edit1->text()});
+        main->Edit1->setText(QStringLiteral("7"));
+    };
+
+    QTest::mouseClick(forms.LoginForm1->OkButton, Qt::LeftButton);
+    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+    QVERIFY(!main->isVisible());
+    QVERIFY(forms.LoginForm1->isVisible());
+    QTest::mouseClick(forms.LoginForm1->OkButton, Qt::LeftButton);
+
+    QVERIFY2(prompter.errors().isEmpty(), qPrintable(prompter.errors().join('\n')));
+    QCOMPARE(prompter.modalShown, (QList<QWidget *>{main, main}));
+    QCOMPARE(seen.size(), 2);
+    for (const Seen &s : seen) {
+        QVERIFY(s.visible && s.modal && s.loginVisible);
+        QCOMPARE(s.month, QStringLiteral(" 3-MART"));
+    }
+    QCOMPARE(seen.at(0).count, QStringLiteral("100"));
+    QCOMPARE(seen.at(1).count, QStringLiteral("7"));
+    QVERIFY(!main->isVisible());
 }
 
 void TestFormSet::errorsEscapingHandlers_data()

@@ -106,8 +106,9 @@ void TestSettingsValues::defaultsWithoutFile()
     QCOMPARE(s.boxes.cxUser, QStringLiteral("ETA"));
     QCOMPARE(s.boxes.cxSunucu2, QStringLiteral(".\\SQLEXPRESS"));
     QCOMPARE(s.boxes.cxUser2, QStringLiteral("sa"));
-    for (const QString &empty : {s.boxes.cxPass, s.boxes.cxFirma, s.boxes.cxDonem, s.boxes.cxPass2, s.boxes.cxFirma2,
-                                 s.boxes.cxDonem2, s.boxes.cxDonem3, s.TargetSqlPassword, s.odbcDriver})
+    for (const QString &empty :
+         {s.boxes.cxPass, s.boxes.cxFirma, s.boxes.cxDonem, s.boxes.cxPass2, s.boxes.cxFirma2, s.boxes.cxDonem2,
+          s.boxes.cxDonem3, s.TargetSqlPassword, s.odbcDriver, s.odbcEncrypt, s.odbcTrustServerCertificate})
         QCOMPARE(empty, QString());
     QCOMPARE(s.TargetSqlUser, QStringLiteral("sa"));
     QCOMPARE(s.TargetSqlFirm, QStringLiteral("VRN_KARGO"));
@@ -124,7 +125,8 @@ void TestSettingsValues::readFromFile()
                        "[LOGO]\r\nSunucu=SRV2\r\nFirma=\r\nDonem=010\r\nDonemYil=04\r\nSeri=A\r\n"
                        "[ETA]\r\nSMMM=Ay\xFE"
                        "e\r\nAY= 3-MART\r\n"
-                       "[ODBC]\r\nDriver=ODBC Driver 18 for SQL Server\r\n");
+                       "[ODBC]\r\nDriver=ODBC Driver 18 for SQL Server\r\nEncrypt=yes\r\n"
+                       "TrustServerCertificate=no\r\n");
     FakeSecretStore store;
     store.values.insert(secretKey(IniFile(path()), QStringLiteral("ETASQL"), QStringLiteral("Parola")),
                         QStringLiteral("from store"));
@@ -146,6 +148,8 @@ void TestSettingsValues::readFromFile()
     QCOMPARE(s.SavedOperator, QStringLiteral("Ayşe"));
     QCOMPARE(s.SavedMonth, QStringLiteral(" 3-MART"));
     QCOMPARE(s.odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    QCOMPARE(s.odbcEncrypt, QStringLiteral("yes"));
+    QCOMPARE(s.odbcTrustServerCertificate, QStringLiteral("no"));
 }
 
 void TestSettingsValues::freshFileOrder()

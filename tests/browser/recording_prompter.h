@@ -7,6 +7,7 @@
 #include "app/widgets/prompter.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -30,6 +31,9 @@ public:
     QList<QWidget *> modalShown; // windows shown modally, in order
     // Runs while the window is "modal"; the window is visible meanwhile.
     std::function<void(QWidget *)> whileModal;
+    // Show modally for real (a local event loop): whileModal runs inside the
+    // loop, then the window is closed as by its close box.
+    bool realModal = false;
     std::function<void(const Box &)> onBox;
 
     void information(QWidget *, const QString &text, const QString &title) override { add("information", text, title); }
@@ -48,6 +52,15 @@ public:
     void showModal(QWidget *w) override
     {
         modalShown.append(w);
+        if (realModal) {
+            QTimer::singleShot(0, w, [this, w] {
+                if (whileModal)
+                    whileModal(w);
+                w->close();
+            });
+            ui::Prompter::showModal(w);
+            return;
+        }
         w->show();
         if (whileModal)
             whileModal(w);

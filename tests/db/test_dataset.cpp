@@ -129,6 +129,41 @@ private slots:
         QVERIFY(!ds.hasParam(QStringLiteral("pID")));
     }
 
+    // The same text set again starts from NULL parameters; values given in
+    // any order and case reach their own markers, through a dataset or
+    // straight to the connection.
+    void parametersReachTheirMarkersInAnyOrder()
+    {
+        Connection c;
+        c.open(m_params);
+        Dataset ds;
+        ds.setConnection(&c);
+        const QString sql = QStringLiteral("SELECT :pA AS A, :pB AS B, :pA2 AS C");
+        const auto row = [&ds] {
+            ds.open();
+            return QVariantList{ds.value(QStringLiteral("A")), ds.value(QStringLiteral("B")),
+                                ds.value(QStringLiteral("C"))};
+        };
+        ds.setSql(sql);
+        ds.setInt(QStringLiteral("pA"), 1);
+        ds.setInt(QStringLiteral("pB"), 2);
+        ds.setInt(QStringLiteral("pA2"), 3);
+        QCOMPARE(row(), (QVariantList{qlonglong(1), qlonglong(2), qlonglong(3)}));
+        ds.setSql(sql);
+        ds.setInt(QStringLiteral("PA2"), 30);
+        ds.setInt(QStringLiteral("pa"), 10);
+        ds.setText(QStringLiteral("pB"), QStringLiteral("x"));
+        QCOMPARE(row(), (QVariantList{qlonglong(10), QStringLiteral("x"), qlonglong(30)}));
+        ds.setSql(sql);
+        ds.setInt(QStringLiteral("pB"), 5);
+        QCOMPARE(row(), (QVariantList{QVariant(), qlonglong(5), QVariant()}));
+
+        const Snapshot s = c.selectAll(sql, {Param{QStringLiteral("pA2"), ParamType::Integer, 7},
+                                             Param{QStringLiteral("pB"), ParamType::Integer, 8},
+                                             Param{QStringLiteral("pA"), ParamType::Integer, 9}});
+        QCOMPARE(s.rows.first(), (QVariantList{qlonglong(9), qlonglong(8), qlonglong(7)}));
+    }
+
     void typedParametersRoundTrip_data()
     {
         QTest::addColumn<int>("type");
@@ -141,6 +176,11 @@ private slots:
         QTest::newRow("datetime") << int(ParamType::DateTime)
                                   << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 4, 5, 120)))
                                   << QVariant(QStringLiteral("2024-02-29 13:04:05.120"));
+        QTest::newRow("datetime whole second") << int(ParamType::DateTime)
+                                               << QVariant(QDateTime(QDate(2024, 12, 1), QTime(0, 0)))
+                                               << QVariant(QStringLiteral("2024-12-01 00:00:00"));
+        QTest::newRow("text outside latin") << int(ParamType::Text) << QVariant(QStringLiteral("€ 😀 ğ"))
+                                            << QVariant(QStringLiteral("€ 😀 ğ"));
         QTest::newRow("null text") << int(ParamType::Text) << QVariant() << QVariant();
     }
     void typedParametersRoundTrip()

@@ -16,6 +16,8 @@ private slots:
     void passwordIsMaskedForTheLog_data();
     void passwordIsMaskedForTheLog();
     void sqlitePathThatCannotBeQuotedIsRefused();
+    void encryptionOptions_data();
+    void encryptionOptions();
     void driverKind_data();
     void driverKind();
     void emptyDriverFallsBackToAnInstalledDefault();
@@ -172,6 +174,65 @@ void OdbcTextTest::sqlitePathThatCannotBeQuotedIsRefused()
     // The SQLite driver reads values bare up to ';'.
     QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(values("SQLite3", "", "/a;Journal=x.sqlite", "", "")));
     QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(values("SQLite3", "", "{x}.sqlite", "", "")));
+}
+
+void OdbcTextTest::encryptionOptions_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("encrypt");
+    QTest::addColumn<QString>("trust");
+    QTest::addColumn<QString>("tail"); // what follows PWD=...; empty: an error
+
+    const QString ms = QStringLiteral("ODBC Driver 18 for SQL Server");
+    const QString tds = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    QTest::newRow("driver defaults") << ms << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("microsoft both") << ms << "yes"
+                                    << "yes"
+                                    << ";Encrypt=yes;TrustServerCertificate=yes";
+    QTest::newRow("microsoft strict, case and blanks") << ms << " Strict "
+                                                       << "NO"
+                                                       << ";Encrypt=strict;TrustServerCertificate=no";
+    QTest::newRow("microsoft trust alone") << "SQL Server"
+                                           << ""
+                                           << "yes"
+                                           << ";TrustServerCertificate=yes";
+    QTest::newRow("freetds require") << "FreeTDS"
+                                     << "yes"
+                                     << "yes" << tds + ";Encryption=require";
+    QTest::newRow("freetds off") << "FreeTDS"
+                                 << "no"
+                                 << "" << tds + ";Encryption=off";
+    QTest::newRow("freetds strict") << "FreeTDS"
+                                    << "strict"
+                                    << "" << tds + ";Encryption=strict";
+    QTest::newRow("encrypt cannot add a keyword") << ms << "yes;Database=master"
+                                                  << "" << QString();
+    QTest::newRow("trust has no strict") << ms << ""
+                                         << "strict" << QString();
+    QTest::newRow("unknown word") << "FreeTDS"
+                                  << "mandatory"
+                                  << "" << QString();
+}
+
+void OdbcTextTest::encryptionOptions()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, encrypt);
+    QFETCH(QString, trust);
+    QFETCH(QString, tail);
+    ConnectionParams p = values(driver, "srv,1433", "LOGO", "sa", "pw");
+    p.encrypt = encrypt;
+    p.trustServerCertificate = trust;
+    if (tail.isNull()) {
+        QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(p));
+        return;
+    }
+    const QString s = odbcConnectionString(p);
+    const qsizetype pwd = s.indexOf(QLatin1String("PWD={pw}"));
+    QVERIFY2(pwd > 0, qPrintable(s));
+    QCOMPARE(s.mid(pwd + 8), tail);
 }
 
 void OdbcTextTest::driverKind_data()

@@ -65,9 +65,10 @@ private slots:
     {
         Env env;
         StockMapping m(env.s);
-        QCOMPARE(m.logoListQuery(),
-                 QStringLiteral("SELECT CODE,NAME FROM LG_010_ITEMS where ACTIVE=0UNION SELECT CODE,DEFINITION_ AS NAME  "
-                                "FROM LG_010_SRVCARD where ACTIVE=0"));
+        QCOMPARE(
+            m.logoListQuery(),
+            QStringLiteral("SELECT CODE,NAME FROM LG_010_ITEMS where ACTIVE=0UNION SELECT CODE,DEFINITION_ AS NAME  "
+                           "FROM LG_010_SRVCARD where ACTIVE=0"));
         env.s.logo.firm = QStringLiteral("01 0");
         QVERIFY_THROWS_EXCEPTION(db::Error, m.logoListQuery());
     }
@@ -83,8 +84,8 @@ private slots:
         QCOMPARE(env.s.qBXSTOK.recordCount(), 5);
         QVERIFY_THROWS_EXCEPTION(db::Error, m.createAndFill());
         QCOMPARE(env.logoRows("VRN_STKGRUP"), 5);
-        const auto rows = env.fx.logoRows(QStringLiteral(
-            "SELECT B_KOD, E_KOD, ACIKLAMA, TIP, Carp FROM VRN_STKGRUP ORDER BY Id"));
+        const auto rows =
+            env.fx.logoRows(QStringLiteral("SELECT B_KOD, E_KOD, ACIKLAMA, TIP, Carp FROM VRN_STKGRUP ORDER BY Id"));
         QStringList codes;
         for (const QVariantList &r : rows) {
             codes << r.at(0).toString();
@@ -164,13 +165,18 @@ private slots:
         QTest::addColumn<QString>("firm");
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("stock") << true << "DEMO" << "2024"
+        QTest::newRow("stock") << true << "DEMO"
+                               << "2024"
                                << " SELECT * INTO [ETA_DEMO_2024].dbo.VRN_STKGRUP FROM [dbo].[VRN_STKGRUP] ";
-        QTest::newRow("groups") << false << "F" << "P"
+        QTest::newRow("groups") << false << "F"
+                                << "P"
                                 << " SELECT * INTO [ETA_F_P].dbo.VRN_MUHGRUP FROM [dbo].[VRN_MUHGRUP] ";
-        QTest::newRow("bracket in firm") << true << "X]; DROP TABLE T--" << "2024" << QString();
-        QTest::newRow("dot in period") << false << "DEMO" << "2024.dbo" << QString();
-        QTest::newRow("blank") << true << "DE MO" << "2024" << QString();
+        QTest::newRow("bracket in firm") << true << "X]; DROP TABLE T--"
+                                         << "2024" << QString();
+        QTest::newRow("dot in period") << false << "DEMO"
+                                       << "2024.dbo" << QString();
+        QTest::newRow("blank") << true << "DE MO"
+                               << "2024" << QString();
     }
     void copyStatementNamesTheEtaDatabase()
     {

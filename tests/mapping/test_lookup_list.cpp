@@ -40,7 +40,8 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("empty shows all") << QString() << QStringList{"ST-001", "ST-002", "ST-003", "HZ-010", "st-004"};
         QTest::newRow("key part") << QStringLiteral("hz") << QStringList{"HZ-010"};
-        QTest::newRow("key in other case") << QStringLiteral("ST-00") << QStringList{"ST-001", "ST-002", "ST-003", "st-004"};
+        QTest::newRow("key in other case")
+            << QStringLiteral("ST-00") << QStringList{"ST-001", "ST-002", "ST-003", "st-004"};
         QTest::newRow("dotted i finds İ") << QStringLiteral("ince") << QStringList{"ST-002"};
         QTest::newRow("dotless ı finds I") << QStringLiteral("ırmik") << QStringList{"ST-003"};
         QTest::newRow("plain i misses I") << QStringLiteral("irmik") << QStringList{};

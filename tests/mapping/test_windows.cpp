@@ -55,8 +55,9 @@ struct Env {
     }
     int activeLogoCodes() const
     {
-        return fx.logoValue(QStringLiteral("SELECT (SELECT COUNT(*) FROM LG_010_ITEMS WHERE ACTIVE=0)"
-                                           " + (SELECT COUNT(*) FROM LG_010_SRVCARD WHERE ACTIVE=0)"))
+        return fx
+            .logoValue(QStringLiteral("SELECT (SELECT COUNT(*) FROM LG_010_ITEMS WHERE ACTIVE=0)"
+                                      " + (SELECT COUNT(*) FROM LG_010_SRVCARD WHERE ACTIVE=0)"))
             .toInt();
     }
     // Runs a button's handler as a click does: errors become error boxes.
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(shown, (QStringList{"LOGO STOK", "ETA STOK", "Çarpan", "TIP"}));
         QVERIFY(w.grid()->isColumnHidden(column(m, QStringLiteral("Id"))));
         QVERIFY(w.grid()->isColumnHidden(column(m, QStringLiteral("ACIKLAMA"))));
-        QVERIFY(w.grid()->verticalHeader()->isVisible()); // row indicator
+        QVERIFY(!w.grid()->verticalHeader()->isHidden()); // row indicator
         QCOMPARE(ui::DbGrid::emptyText(), QStringLiteral("<Vrn Yazılım>"));
         // Navigator without bookmark and filter buttons.
         QCOMPARE(w.navigator()->findChildren<QToolButton *>().size(), 10);
@@ -116,9 +117,11 @@ private slots:
         // One code with trailing blanks: stored without them.
         env.fx.logoExec(QStringLiteral("UPDATE LG_010_ITEMS SET CODE=CODE||'   ', NAME=NAME||'  ' "
                                        "WHERE LOGICALREF=(SELECT MIN(LOGICALREF) FROM LG_010_ITEMS WHERE ACTIVE=0)"));
-        const QString trimmedCode = env.fx.logoValue(QStringLiteral(
-            "SELECT rtrim(CODE) FROM LG_010_ITEMS WHERE LOGICALREF=(SELECT MIN(LOGICALREF) FROM LG_010_ITEMS WHERE ACTIVE=0)"))
-                                        .toString();
+        const QString trimmedCode =
+            env.fx
+                .logoValue(QStringLiteral("SELECT rtrim(CODE) FROM LG_010_ITEMS WHERE LOGICALREF=(SELECT "
+                                          "MIN(LOGICALREF) FROM LG_010_ITEMS WHERE ACTIVE=0)"))
+                .toString();
 
         bool ran = false;
         env.prompter.whileModal = [&](QWidget *shown) {
@@ -143,7 +146,8 @@ private slots:
             env.click(w.button2());
             QCOMPARE(env.prompter.boxes.last().text, kDropQuestion);
             QCOMPARE(env.prompter.boxes.last().title, QStringLiteral("Dikkat"));
-            QVERIFY(env.fx.etaValue(QStringLiteral("SELECT name FROM sqlite_master WHERE name='VRN_STKGRUP'")).isNull());
+            QVERIFY(
+                env.fx.etaValue(QStringLiteral("SELECT name FROM sqlite_master WHERE name='VRN_STKGRUP'")).isNull());
             env.prompter.answers = {true};
             env.click(w.button2());
             QCOMPARE(env.etaCount(QStringLiteral("VRN_STKGRUP")), codes);
@@ -214,9 +218,15 @@ private slots:
         const QString etaCode = w.etaList()->keyAt(0);
         const QString etaName = w.etaList()->displayAt(0);
         QVERIFY(etaName.contains(QStringLiteral("PEYN")));
-        QTest::keyClick(ed, Qt::Key_Return);
-        QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT E_KOD FROM VRN_STKGRUP WHERE Id=%1").arg(id2)).toString(), etaCode);
-        QCOMPARE(m->index(1, etaCol).data().toString(), etaName); // the cell shows the card's name
+        QTest::keyClick(ed, Qt::Key_Return); // the editor commits on the next turn of the event loop
+        QTRY_VERIFY(!g->isEditing());
+        QCOMPARE(env.prompter.errors(), QStringList());
+        QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT E_KOD FROM VRN_STKGRUP WHERE Id=%1").arg(id2)).toString(),
+                 etaCode);
+        // The cell shows the card's name.
+        QCOMPARE(qobject_cast<QStyledItemDelegate *>(g->itemDelegateForColumn(etaCol))
+                     ->displayText(m->index(1, etaCol).data(), QLocale()),
+                 etaName);
 
         // A code chosen in the drop-down with the arrow keys.
         g->setCurrentIndex(m->index(2, etaCol));
@@ -232,14 +242,20 @@ private slots:
         const QString picked = w.etaList()->keyAt(1);
         QCOMPARE(ed->text(), picked);
         QTest::keyClick(ed, Qt::Key_Return);
+        QTRY_VERIFY(!g->isEditing());
         const int id3 = env.s.qStokSet1.cell(2, env.s.qStokSet1.fieldIndex(QStringLiteral("Id"))).toInt();
-        QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT E_KOD FROM VRN_STKGRUP WHERE Id=%1").arg(id3)).toString(), picked);
+        QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT E_KOD FROM VRN_STKGRUP WHERE Id=%1").arg(id3)).toString(),
+                 picked);
 
         // Çarpan with a decimal comma.
         const int carpCol = column(m, QStringLiteral("Çarpan"));
         g->setCurrentIndex(m->index(1, carpCol));
-        QTest::keyClicks(g, QStringLiteral("2,5"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(g, '2');
+        QWidget *numberEditor = g->indexWidget(m->index(1, carpCol));
+        QVERIFY(numberEditor);
+        QTest::keyClicks(numberEditor, QStringLiteral(",5"));
+        QTest::keyClick(numberEditor, Qt::Key_Return);
+        QTRY_VERIFY(!g->isEditing());
         QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT Carp FROM VRN_STKGRUP WHERE Id=%1").arg(id2)).toDouble(), 2.5);
 
         // A new row through the navigator: posted when complete, with its identity.
@@ -251,7 +267,9 @@ private slots:
         QCOMPARE(env.etaCount(QStringLiteral("VRN_STKGRUP")), rows); // not yet written
         w.navigator()->run(DbNavigator::Post);
         QCOMPARE(env.etaCount(QStringLiteral("VRN_STKGRUP")), rows + 1);
-        QCOMPARE(env.etaCount(QStringLiteral("VRN_STKGRUP"), QStringLiteral("WHERE B_KOD='%1' AND TIP='H'").arg(logoCode)), 1);
+        QCOMPARE(
+            env.etaCount(QStringLiteral("VRN_STKGRUP"), QStringLiteral("WHERE B_KOD='%1' AND TIP='H'").arg(logoCode)),
+            1);
         const int newId = env.s.qStokSet1.asInt(QStringLiteral("Id"));
         QVERIFY(newId > 0);
         QCOMPARE(env.fx.etaValue(QStringLiteral("SELECT MAX(Id) FROM VRN_STKGRUP")).toInt(), newId);
@@ -366,13 +384,17 @@ private slots:
         QVERIFY(ed);
         QTest::keyClicks(ed, QStringLiteral("ZZZ"));
         w.navigator()->run(DbNavigator::Cancel);
-        QCOMPARE(env.etaCount(QStringLiteral("VRN_MUHGRUP"), QStringLiteral("WHERE LOGO_KOD LIKE '%ZZZ%' OR MUH_KOD LIKE '%ZZZ%'")), 0);
+        QCOMPARE(env.etaCount(QStringLiteral("VRN_MUHGRUP"),
+                              QStringLiteral("WHERE LOGO_KOD LIKE '%ZZZ%' OR MUH_KOD LIKE '%ZZZ%'")),
+                 0);
         w.hide();
 
         // The transfer of March series B uses the edited code for invoices marked 299.
-        const int marked = env.fx.logoValue(QStringLiteral(
-            "SELECT COUNT(*) FROM LG_010_04_INVOICE WHERE GENEXP1 LIKE '%299%' AND SENDCNT=0 AND TRCODE IN (8,9) "
-            "AND FICHENO LIKE 'B%' AND substr(DATE_,6,2)='03'")).toInt();
+        const int marked = env.fx
+                               .logoValue(QStringLiteral("SELECT COUNT(*) FROM LG_010_04_INVOICE WHERE GENEXP1 LIKE "
+                                                         "'%299%' AND SENDCNT=0 AND TRCODE IN (8,9) "
+                                                         "AND FICHENO LIKE 'B%' AND substr(DATE_,6,2)='03'"))
+                               .toInt();
         QVERIFY(marked > 0);
         transfer::InvoiceList list(env.s);
         transfer::InvoiceList::Request rq;

@@ -92,6 +92,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, set.menuReport.prepare());
     }
 
+    // The line query opens only when the header cursor moves: an empty list
+    // prints without it, a list whose moves do not open it fails clearly.
+    void lineQueryOpensWithTheWalk()
+    {
+        ReportSet set;
+        tarvel::db::Dataset qFatFis1(QStringLiteral("qFatFis1")), qFatHar1(QStringLiteral("qFatHar1"));
+        qFatFis1.setConnection(&m_conn);
+        qFatHar1.setConnection(&m_conn);
+        set.bindInvoices(&qFatFis1, &qFatHar1);
+        set.invoiceReport.setDesign(fixtures::invoiceDesign(QString()));
+        qFatFis1.setSql(QStringLiteral("SELECT * FROM FATFIS WHERE 1=0"));
+        qFatFis1.open();
+        QCOMPARE(set.invoiceReport.prepare().pages.size(), 1);
+
+        qFatFis1.setSql(QStringLiteral("SELECT * FROM FATFIS ORDER BY FATFISREFNO"));
+        qFatFis1.open();
+        try {
+            set.invoiceReport.prepare();
+            QFAIL("walked a closed line query");
+        } catch (const Error &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("FatList1.frFaturaHar1")), qPrintable(e.text()));
+            QVERIFY(e.text().contains(QStringLiteral("sorgusu kapalı")));
+        }
+
+        // Opened by the first move: the names bind then, own band first.
+        QObject::connect(&qFatFis1, &tarvel::db::Dataset::afterScroll, [&] {
+            qFatHar1.setSql(QStringLiteral("SELECT FATHARREFNO, FATHARSTKKOD, FATHARSTKCINS, FATHARTUTAR, "
+                                           "'satır' AS FATFISCARKOD FROM FATHAR where FATHARREFNO=")
+                            + qFatFis1.asText(QStringLiteral("FATFISREFNO")));
+            qFatHar1.open();
+        });
+        qFatHar1.close();
+        Report r = fixtures::invoiceDesign(QString());
+        r.pages[0].band(BandType::DetailData)->items.append(
+            fixtures::text(QStringLiteral("[FATFISCARKOD]"), 100, 0, 20, 5, QStringLiteral("Ayni")));
+        set.invoiceReport.setDesign(r);
+        const PreparedReport pr = set.invoiceReport.prepare();
+        const auto same = fixtures::named(pr.pages.first(), QStringLiteral("Ayni"));
+        QCOMPARE(same.size(), 2);
+        QCOMPARE(same.first()->text, QStringLiteral("satır"));
+    }
+
     void closedAndUnboundQueries()
     {
         ReportSet set;

@@ -176,6 +176,32 @@ private slots:
         QCOMPARE(seen, lines);
     }
 
+    // Headers taller than the page neither loop nor run into the footer.
+    void oversizedHeaders()
+    {
+        fixtures::InvoiceData inv({60});
+        DataSetRegistry reg;
+        inv.registerIn(reg);
+        Report design = fixtures::invoiceDesign();
+        design.pages[0].band(BandType::DetailHeader)->height = 300; // repeated on every page
+        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), {}, {}});
+        QVERIFY(pr.pages.size() >= 2);
+        checkNoOverlap(pr, design.pages.first());
+        int lines = 0;
+        for (const PreparedPage &page : pr.pages)
+            for (const Primitive *p : named(page, QStringLiteral("Kod")))
+                lines += p->band == BandType::DetailData;
+        QCOMPARE(lines, 60);
+
+        design.pages[0].band(BandType::PageHeader)->height = 400;
+        try {
+            prepareReport(design, reg, {QStringLiteral("FatList1"), {}, {}});
+            QFAIL("a page header filling the page was accepted");
+        } catch (const tarvel::db::Error &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("yer bırakmıyor")), qPrintable(e.text()));
+        }
+    }
+
     void stretchPushesTheNextBandDown()
     {
         MemoryDataSource rows({QStringLiteral("METIN")},
@@ -209,8 +235,15 @@ private slots:
         Page &p = design.pages.first();
         p.band(BandType::MasterData)->startNewPage = false;
         p.band(BandType::MasterData)->keepTogether = true;
-        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), {}, {}});
+        // A page count in a measured band is filled in where the band lands, and only there.
+        p.band(BandType::MasterData)->items.append(
+            fixtures::text(QStringLiteral("[PAGE]/[PAGES]"), 100, 20, 30, 5, QStringLiteral("Konum")));
+        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("T"), {}});
         QCOMPARE(pr.pages.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(named(pr.pages.at(i), QStringLiteral("Baslik")).first()->text, QStringLiteral("FATURA T"));
+            QCOMPARE(named(pr.pages.at(i), QStringLiteral("Konum")).first()->text, QStringLiteral("%1/2").arg(i + 1));
+        }
         QCOMPARE(named(pr.pages.at(1), QStringLiteral("EvrakNo")).size(), 1);
         QCOMPARE(named(pr.pages.at(1), QStringLiteral("FaturaToplam")).size(), 1);
         p.band(BandType::MasterData)->keepTogether = false;

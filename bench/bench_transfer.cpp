@@ -1,0 +1,416 @@
+// Transfer run figures on the embedded engine: invoices and lines per second,
+// statements sent per invoice (the data layer's counter), peak memory, with
+// the lookups cached per run (the engine's default) and as the literal design
+// (every lookup repeated per invoice and line), optionally with a simulated
+// network round trip before every statement.
+//
+//   bench_transfer [--invoices N] [--lines L] [--stock-share S] [--groups G]
+//                  [--mappings M] [--customers C] [--latency-ms X]
+//                  [--literal | --compare] [--runs R] [--dir DIR] [--seed S]
+//
+// The LOGO and ETA databases are generated once (into DIR, kept and reused
+// while the sizes match, or into a temporary folder) with N invoices of L
+// lines all in March of series B. Every run works on a fresh copy of them, in
+// a process of its own so that its peak memory is its own: it loads the list
+// of the N invoices as the main window's load command does and transfers them
+// through the engine, without windows.
+//
+// --literal measures the literal design instead of the cached engine,
+// --compare measures both. --latency-ms sleeps that long before every
+// statement on both connections (transaction begin and commit excluded).
+// With --runs R each figure is the median of R runs.
+
+#include "connect/session.h"
+#include "demo/generator.h"
+#include "transfer/engine.h"
+#include "transfer/invoice_list.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace tarvel;
+
+namespace {
+
+const QString kLogoDb = QStringLiteral("LOGO");
+const QString kEtaDb = QStringLiteral("ETA_DEMO_2024");
+
+struct Sizes {
+    int invoices = 10000;
+    int lines = 10;
+    double stockShare = 0.8;
+    int groups = 5;
+    int mappings = 200;
+    int customers = 1000;
+    quint64 seed = 1;
+
+    QString key() const
+    {
+        return QStringLiteral("invoices=%1 lines=%2 stock-share=%3 groups=%4 mappings=%5 customers=%6 seed=%7")
+            .arg(invoices)
+            .arg(lines)
+            .arg(stockShare)
+            .arg(groups)
+            .arg(mappings)
+            .arg(customers)
+            .arg(seed);
+    }
+};
+
+// What one run measures; a worker prints it as one line of key=value pairs.
+struct Figures {
+    int listed = 0;
+    int seen = 0;
+    int written = 0;
+    qint64 lines = 0;
+    double loadSeconds = 0;
+    double runSeconds = 0;
+    double runCpuSeconds = 0; // user + system time of the run
+    quint64 statements = 0;       // during the run, both connections
+    double perWritten = 0;        // mean over invoices whose rows were written
+    double perWrittenAtShare = 0; // the same over those with exactly round(L * S) stock lines
+    int atShare = 0;
+    quint64 maxPerInvoice = 0;
+    long peakKb = 0;
+    long peakAfterLoadKb = 0;
+
+    double invoicesPerSecond() const { return runSeconds > 0 ? seen / runSeconds : 0; }
+    double linesPerSecond() const { return runSeconds > 0 ? double(lines) / runSeconds : 0; }
+    double invoicesPerCpuSecond() const { return runCpuSeconds > 0 ? seen / runCpuSeconds : 0; }
+
+    QString line() const
+    {
+        return QStringLiteral("RESULT listed=%1 seen=%2 written=%3 lines=%4 load=%5 run=%6 statements=%7 "
+                              "perWritten=%8 perWrittenAtShare=%9 atShare=%10 maxPerInvoice=%11 peakKb=%12 "
+                              "peakAfterLoadKb=%13 cpu=%14")
+            .arg(listed)
+            .arg(seen)
+            .arg(written)
+            .arg(lines)
+            .arg(loadSeconds, 0, 'f', 6)
+            .arg(runSeconds, 0, 'f', 6)
+            .arg(statements)
+            .arg(perWritten, 0, 'f', 3)
+            .arg(perWrittenAtShare, 0, 'f', 3)
+            .arg(atShare)
+            .arg(maxPerInvoice)
+            .arg(peakKb)
+            .arg(peakAfterLoadKb)
+            .arg(runCpuSeconds, 0, 'f', 6);
+    }
+
+    static bool parse(const QString &text, Figures &f)
+    {
+        const int at = text.lastIndexOf(QLatin1String("RESULT "));
+        if (at < 0)
+            return false;
+        const QStringList parts = text.mid(at + 7).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
+        QHash<QString, QString> v;
+        for (const QString &p : parts)
+            v.insert(p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1));
+        f.listed = v.value(QStringLiteral("listed")).toInt();
+        f.seen = v.value(QStringLiteral("seen")).toInt();
+        f.written = v.value(QStringLiteral("written")).toInt();
+        f.lines = v.value(QStringLiteral("lines")).toLongLong();
+        f.loadSeconds = v.value(QStringLiteral("load")).toDouble();
+        f.runSeconds = v.value(QStringLiteral("run")).toDouble();
+        f.statements = v.value(QStringLiteral("statements")).toULongLong();
+        f.perWritten = v.value(QStringLiteral("perWritten")).toDouble();
+        f.perWrittenAtShare = v.value(QStringLiteral("perWrittenAtShare")).toDouble();
+        f.atShare = v.value(QStringLiteral("atShare")).toInt();
+        f.maxPerInvoice = v.value(QStringLiteral("maxPerInvoice")).toULongLong();
+        f.peakKb = v.value(QStringLiteral("peakKb")).toLong();
+        f.peakAfterLoadKb = v.value(QStringLiteral("peakAfterLoadKb")).toLong();
+        f.runCpuSeconds = v.value(QStringLiteral("cpu")).toDouble();
+        return true;
+    }
+};
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss; // kilobytes on Linux
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// One measured run on the databases in dir (changed by the run).
+Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, double latencyMs)
+{
+    Session session;
+    db::ConnectionParams cp;
+    cp.server = QStringLiteral("sqlite:") + dir;
+    cp.database = kEtaDb;
+    session.target.open(cp);
+    cp.database = kLogoDb;
+    session.source.open(cp);
+    session.logo.firm = QStringLiteral("010");
+    session.logo.period = QStringLiteral("04");
+    session.targetFirm = QStringLiteral("DEMO");
+    session.targetPeriod = QStringLiteral("2024");
+
+    if (latencyMs > 0) {
+        const auto delay = std::chrono::nanoseconds(qint64(latencyMs * 1e6));
+        const auto sleep = [delay] { std::this_thread::sleep_for(delay); };
+        session.target.setBeforeStatement(sleep);
+        session.source.setBeforeStatement(sleep);
+    }
+
+    Figures f;
+    transfer::InvoiceList list(session);
+    transfer::InvoiceList::Request request;
+    request.count = QString::number(std::min(sizes.invoices, 100000));
+    request.series = QStringLiteral("B");
+    request.month = QStringLiteral(" 3-MART");
+    QElapsedTimer t;
+    t.start();
+    f.listed = list.load(request);
+    f.loadSeconds = double(t.nsecsElapsed()) / 1e9;
+    f.peakAfterLoadKb = peakRssKb();
+
+    transfer::TransferEngine engine(session, list);
+    engine.options.cacheLookups = !literal;
+    engine.operatorName = QStringLiteral("BENCH");
+    engine.today = [] { return QDate(2024, 4, 1); };
+
+    // Statements of each invoice, told apart by whether its rows were written.
+    const auto count = [&session] { return session.target.statementCount() + session.source.statementCount(); };
+    const int stockAtShare = int(std::lround(sizes.lines * sizes.stockShare));
+    quint64 last = 0, sumWritten = 0, sumAtShare = 0;
+    int lastWritten = 0;
+    engine.progress = [&](int, int) {
+        const quint64 now = count();
+        const quint64 n = now - last;
+        last = now;
+        f.maxPerInvoice = std::max(f.maxPerInvoice, n);
+        const int written = engine.context().InvoicesWritten;
+        if (written == lastWritten)
+            return;
+        lastWritten = written;
+        sumWritten += n;
+        db::Dataset &lines = list.qBilKal;
+        int stock = 0;
+        for (int r = 0; r < lines.recordCount(); ++r)
+            stock += db::variantInt(lines.cell(r, lines.fieldIndex(QStringLiteral("LINETYPE")))) == 0 ? 1 : 0;
+        f.lines += lines.recordCount();
+        if (stock == stockAtShare) {
+            sumAtShare += n;
+            ++f.atShare;
+        }
+    };
+
+    session.log = [](const QString &) {};
+    last = count();
+    const quint64 before = last;
+    const double cpuBefore = cpuSeconds();
+    t.restart();
+    const transfer::RunResult r = engine.run();
+    f.runSeconds = double(t.nsecsElapsed()) / 1e9;
+    f.runCpuSeconds = cpuSeconds() - cpuBefore;
+    f.statements = count() - before;
+    f.seen = r.seen;
+    f.written = r.written;
+    f.perWritten = r.written ? double(sumWritten) / r.written : 0;
+    f.perWrittenAtShare = f.atShare ? double(sumAtShare) / f.atShare : 0;
+    f.peakKb = peakRssKb();
+    return f;
+}
+
+void copyDatabases(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : {kLogoDb, kEtaDb}) {
+        const QString file = name + QStringLiteral(".sqlite");
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(QDir(to).filePath(file + suffix));
+        if (!QFile::copy(QDir(from).filePath(file), QDir(to).filePath(file)))
+            throw db::Error(QStringLiteral("cannot copy %1 to %2").arg(file, to));
+    }
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+Figures medianOf(const QList<Figures> &runs)
+{
+    Figures m = runs.first();
+    const auto pick = [&runs](auto member) {
+        QList<double> v;
+        for (const Figures &f : runs)
+            v << double(f.*member);
+        return median(v);
+    };
+    m.loadSeconds = pick(&Figures::loadSeconds);
+    m.runSeconds = pick(&Figures::runSeconds);
+    m.runCpuSeconds = pick(&Figures::runCpuSeconds);
+    m.peakKb = long(pick(&Figures::peakKb));
+    m.peakAfterLoadKb = long(pick(&Figures::peakAfterLoadKb));
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Transfer run figures on the embedded engine."));
+    p.addHelpOption();
+    const auto opt = [&p](const char *name, const char *valueName, const char *help, const char *def = nullptr) {
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                       QString::fromLatin1(valueName), def ? QString::fromLatin1(def) : QString()));
+    };
+    opt("invoices", "N", "Invoices to transfer, at most 100000 (default 10000).", "10000");
+    opt("lines", "L", "Lines per invoice (default 10).", "10");
+    opt("stock-share", "S", "Share of lines that are stock items (default 0.8).", "0.8");
+    opt("groups", "G", "Accounting-group rows (default 5).", "5");
+    opt("mappings", "M", "Stock-card mapping rows (default 200).", "200");
+    opt("customers", "C", "LOGO customer cards (default 1000).", "1000");
+    opt("seed", "S", "Seed of the generated data (default 1).", "1");
+    opt("latency-ms", "X", "Sleep X ms before every statement (default 0).", "0");
+    opt("runs", "R", "Runs per design; figures are medians (default 1).", "1");
+    opt("dir", "DIR", "Folder of the generated databases (kept and reused).");
+    p.addOption(QCommandLineOption(QStringLiteral("literal"), QStringLiteral("Measure the literal design only.")));
+    p.addOption(QCommandLineOption(QStringLiteral("compare"), QStringLiteral("Measure the cached engine and the literal design.")));
+    // One measured run on a prepared folder (the benchmark starts itself with it).
+    QCommandLineOption worker(QStringLiteral("worker"), QStringLiteral("internal"), QStringLiteral("DIR"));
+    worker.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOption(worker);
+    p.process(app);
+
+    Sizes sizes;
+    bool ok = true, all = true;
+    sizes.invoices = p.value(QStringLiteral("invoices")).toInt(&ok), all = all && ok;
+    sizes.lines = p.value(QStringLiteral("lines")).toInt(&ok), all = all && ok;
+    sizes.stockShare = p.value(QStringLiteral("stock-share")).toDouble(&ok), all = all && ok;
+    sizes.groups = p.value(QStringLiteral("groups")).toInt(&ok), all = all && ok;
+    sizes.mappings = p.value(QStringLiteral("mappings")).toInt(&ok), all = all && ok;
+    sizes.customers = p.value(QStringLiteral("customers")).toInt(&ok), all = all && ok;
+    sizes.seed = p.value(QStringLiteral("seed")).toULongLong(&ok), all = all && ok;
+    const double latencyMs = p.value(QStringLiteral("latency-ms")).toDouble(&ok);
+    all = all && ok && latencyMs >= 0;
+    const int runs = p.value(QStringLiteral("runs")).toInt(&ok);
+    all = all && ok && runs >= 1;
+    if (!all || sizes.invoices < 1 || sizes.invoices > 100000 || sizes.lines < 0 || sizes.stockShare < 0 ||
+        sizes.stockShare > 1) {
+        std::fprintf(stderr, "bad option value\n%s", qPrintable(p.helpText()));
+        return 2;
+    }
+    const bool literalOnly = p.isSet(QStringLiteral("literal"));
+
+    try {
+        if (p.isSet(worker)) {
+            const Figures f = runOnce(p.value(worker), sizes, literalOnly, latencyMs);
+            std::printf("%s\n", qPrintable(f.line()));
+            return 0;
+        }
+
+        QTemporaryDir temp;
+        const QString root = p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath()
+                                                            : temp.path();
+        const QString base = QDir(root).filePath(QStringLiteral("base"));
+        const QString work = QDir(root).filePath(QStringLiteral("run"));
+        QFile keyFile(QDir(base).filePath(QStringLiteral("sizes.txt")));
+        const bool reuse = keyFile.open(QIODevice::ReadOnly) && QString::fromUtf8(keyFile.readAll()) == sizes.key();
+        keyFile.close();
+        if (!reuse) {
+            std::printf("generating %s ...\n", qPrintable(sizes.key()));
+            std::fflush(stdout);
+            QDir().mkpath(base);
+            QFile::remove(keyFile.fileName());
+            demo::Options o;
+            o.dir = base;
+            o.logoDb = kLogoDb;
+            o.etaDb = kEtaDb;
+            o.invoices = sizes.invoices;
+            o.lines = sizes.lines;
+            o.stockShare = sizes.stockShare;
+            o.months = 1;
+            o.groups = sizes.groups;
+            o.mappings = sizes.mappings;
+            o.customers = sizes.customers;
+            o.seed = sizes.seed;
+            o.force = true;
+            const demo::Summary s = demo::generate(o);
+            std::printf("%s\n", qPrintable(s.line()));
+            if (!keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw db::Error(QStringLiteral("cannot write %1").arg(keyFile.fileName()));
+            keyFile.write(sizes.key().toUtf8());
+            keyFile.close();
+        }
+
+        QList<bool> designs;
+        if (p.isSet(QStringLiteral("compare")))
+            designs = {false, true};
+        else
+            designs = {literalOnly};
+
+        std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices,
+                    sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
+        std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s",
+                    "lines/s", "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
+        for (const bool literal : designs) {
+            QList<Figures> results;
+            for (int r = 0; r < runs; ++r) {
+                copyDatabases(base, work);
+                QStringList args = QCoreApplication::arguments().mid(1);
+                args << QStringLiteral("--worker") << work;
+                if (literal && !args.contains(QStringLiteral("--literal")))
+                    args << QStringLiteral("--literal");
+                if (!literal)
+                    args.removeAll(QStringLiteral("--literal"));
+                QProcess proc;
+                proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                proc.start(QCoreApplication::applicationFilePath(), args);
+                proc.waitForFinished(-1);
+                Figures f;
+                if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 ||
+                    !Figures::parse(QString::fromUtf8(proc.readAllStandardOutput()), f))
+                    throw db::Error(QStringLiteral("the measured run failed (exit %1)").arg(proc.exitCode()));
+                results << f;
+            }
+            const Figures m = medianOf(results);
+            std::printf("%-8s %8d %9d %10.1f %10.1f %11.1f %11.1f %8llu %10.1f %10.1f\n",
+                        literal ? "literal" : "cached", m.listed, m.written, m.invoicesPerSecond(),
+                        m.linesPerSecond(), m.perWritten, m.perWrittenAtShare,
+                        static_cast<unsigned long long>(m.maxPerInvoice), m.peakKb / 1024.0,
+                        m.peakAfterLoadKb / 1024.0);
+            std::printf("         load %.2f s, run %.2f s (CPU %.2f s: %.1f invoices per CPU second), %llu statements "
+                        "for %d invoices (%d written with %d stock lines)\n",
+                        m.loadSeconds, m.runSeconds, m.runCpuSeconds, m.invoicesPerCpuSecond(),
+                        static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
+                        int(std::lround(sizes.lines * sizes.stockShare)));
+            std::fflush(stdout);
+        }
+        QDir(work).removeRecursively();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transfer: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

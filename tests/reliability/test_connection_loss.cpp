@@ -1,0 +1,231 @@
+// A database that goes away in the middle of a transfer (its file moved away
+// or deleted while the connection is open, as a share that disappears): the
+// run ends with an error that says so, the invoice in progress is not written
+// at all, earlier ones are whole and marked; once the database is back the
+// operator reconnects, runs again from the same list and every invoice ends up
+// in the target exactly once, as one uninterrupted run writes it.
+
+#include "connect/session.h"
+#include "db/types.h"
+#include "demo/generator.h"
+#include "transfer/engine.h"
+#include "transfer/invoice_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace tarvel;
+
+namespace {
+
+constexpr int kInvoices = 12;
+
+// Generated March invoices of series B in embedded files.
+struct Databases {
+    QTemporaryDir dir;
+    Databases()
+    {
+        demo::Options o;
+        o.dir = dir.path();
+        o.invoices = kInvoices;
+        o.lines = 4;
+        o.months = 1;
+        demo::generate(o);
+    }
+    QString file(const char *name) const { return dir.filePath(QLatin1String(name) + QStringLiteral(".sqlite")); }
+    db::ConnectionParams params(const char *name) const
+    {
+        db::ConnectionParams p;
+        p.server = QStringLiteral("sqlite:") + dir.path();
+        p.database = QLatin1String(name);
+        return p;
+    }
+    void open(Session &s) const
+    {
+        s.target.open(params("ETA_DEMO_2024"));
+        s.source.open(params("LOGO"));
+        s.targetFirm = QStringLiteral("DEMO");
+        s.targetPeriod = QStringLiteral("2024");
+        s.logo.firm = QStringLiteral("010");
+        s.logo.period = QStringLiteral("04");
+    }
+};
+
+// Rows of one statement as text, read past the data layer.
+QStringList rows(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList cols;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                out << cols.join(QLatin1Char('|'));
+            }
+        } else {
+            out << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// What the transfer writes, in a form two runs can be compared by.
+QStringList written(const Databases &d)
+{
+    QStringList all;
+    for (const char *t : {"FATFIS", "FATHAR", "STKFIS", "STKHAR", "CARFIS", "CARHAR", "CARKART", "HARREFNO"})
+        all << QLatin1String(t) << rows(d.file("ETA_DEMO_2024"), QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(QLatin1String(t)));
+    all << rows(d.file("LOGO"), QStringLiteral("SELECT FICHENO,SENDCNT FROM LG_010_04_INVOICE ORDER BY FICHENO"));
+    return all;
+}
+
+// Whole invoices only: each marked invoice has its header, vouchers and lines,
+// and nothing stands in the target for an unmarked one.
+QString wholeInvoicesOnly(const Databases &d, int *marked)
+{
+    const QString eta = d.file("ETA_DEMO_2024");
+    const QStringList sent = rows(d.file("LOGO"), QStringLiteral(
+        "SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY FICHENO"));
+    *marked = int(sent.size());
+    const QStringList headers = rows(eta, QStringLiteral(
+        "SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
+    if (headers != sent)
+        return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
+    for (const QString &no : sent) {
+        const QString q = QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=F.FATFISREFNO),"
+            "(SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO=F.FATFISSTKREFNO),"
+            "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO=F.FATFISCARREFNO),"
+            "(SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO=F.FATFISCARREFNO) FROM FATFIS F WHERE FATFISEVRAKNO1='%1'")
+                              .arg(no);
+        if (rows(eta, q) != QStringList{QStringLiteral("4|1|1|1")})
+            return no + QStringLiteral(" is not whole: ") + rows(eta, q).join(u' ');
+    }
+    const QStringList loose = rows(eta, QStringLiteral(
+        "SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)"));
+    if (loose != QStringList{QStringLiteral("0")})
+        return QStringLiteral("invoice lines without a header: ") + loose.join(u' ');
+    return {};
+}
+
+// The file goes while the connection holds it open; a deleted one is kept
+// aside first, as a backup the operator would restore.
+bool moveAway(const QString &file, bool remove)
+{
+    if (remove)
+        return QFile::copy(file, file + QStringLiteral(".backup")) && QFile::remove(file);
+    return QFile::rename(file, file + QStringLiteral(".moved"));
+}
+
+bool bringBack(const QString &file, bool remove)
+{
+    return QFile::rename(file + (remove ? QStringLiteral(".backup") : QStringLiteral(".moved")), file);
+}
+
+transfer::InvoiceList::Request marchB()
+{
+    transfer::InvoiceList::Request r;
+    r.series = QStringLiteral("B");
+    r.month = QStringLiteral(" 3-MART");
+    return r;
+}
+
+} // namespace
+
+class ConnectionLossTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void databaseGoesAway_data()
+    {
+        QTest::addColumn<bool>("target");  // the target database goes, else the LOGO database
+        QTest::addColumn<bool>("remove");  // deleted (and later restored from a copy), else moved away
+        QTest::addColumn<int>("after");    // invoices done before it goes
+        QTest::newRow("target moved away") << true << false << 4;
+        QTest::newRow("target deleted") << true << true << 1;
+        QTest::newRow("LOGO moved away") << false << false << 6;
+        QTest::newRow("LOGO deleted") << false << true << 0;
+    }
+
+    void databaseGoesAway()
+    {
+        QFETCH(bool, target);
+        QFETCH(bool, remove);
+        QFETCH(int, after);
+
+        // What one uninterrupted run writes.
+        Databases reference;
+        int referenceWritten = 0;
+        {
+            Session s;
+            reference.open(s);
+            transfer::InvoiceList list(s);
+            QCOMPARE(list.load(marchB()), kInvoices);
+            transfer::TransferEngine engine(s, list);
+            engine.today = [] { return QDate(2024, 3, 31); };
+            referenceWritten = engine.run().written;
+        }
+
+        Databases d;
+        const QString file = d.file(target ? "ETA_DEMO_2024" : "LOGO");
+        Session s;
+        d.open(s);
+        QStringList log;
+        s.log = [&log](const QString &line) { log << line; };
+        transfer::InvoiceList list(s);
+        QCOMPARE(list.load(marchB()), kInvoices);
+        transfer::TransferEngine engine(s, list);
+        engine.today = [] { return QDate(2024, 3, 31); };
+        bool gone = false;
+        int writtenBefore = 0;
+        engine.progress = [&](int done, int) {
+            if (done == after && !gone) {
+                gone = moveAway(file, remove);
+                writtenBefore = engine.context().InvoicesWritten;
+            }
+        };
+        if (after == 0)
+            gone = moveAway(file, remove);
+
+        QString error;
+        try {
+            engine.run();
+        } catch (const db::Error &e) {
+            error = e.text();
+        }
+        QVERIFY(gone);
+        QVERIFY2(error.contains(QStringLiteral("moved or deleted")), qPrintable(error));
+        QVERIFY2(!log.contains(QStringLiteral("İşlem Tamamlandı.")), "the run must not report success");
+        QVERIFY(bringBack(file, remove));
+
+        // All or nothing: what stands is whole and marked, the invoice in progress left no trace.
+        int marked = 0;
+        const QString fault = wholeInvoicesOnly(d, &marked);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(marked, writtenBefore);
+
+        // Reconnect as "Bağlan" does, then run again from the same list: the
+        // list stays where the run stopped unless its own connection was
+        // reopened, which empties it; loading it again lists what is left.
+        d.open(s);
+        if (!list.qBilFat.isOpen())
+            QCOMPARE(list.load(marchB()), kInvoices - writtenBefore);
+        const transfer::RunResult second = engine.run();
+        QCOMPARE(second.written, referenceWritten - writtenBefore);
+        QVERIFY(wholeInvoicesOnly(d, &marked).isEmpty());
+        QCOMPARE(marked, referenceWritten);
+        QCOMPARE(written(d), written(reference));
+    }
+};
+
+QTEST_GUILESS_MAIN(ConnectionLossTest)
+#include "test_connection_loss.moc"

@@ -1,0 +1,171 @@
+#include "stand_in.h"
+
+#include "app/inifile.h"
+#include "db/odbc_string.h"
+#include "demo/generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace tarvel::test {
+
+namespace {
+
+QString freeTdsDriver()
+{
+    for (const QString &name : db::odbcDrivers())
+        if (name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0)
+            return name;
+#ifdef TARVEL_FREETDS_ODBC_LIBRARY
+    if (QFile::exists(QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY)))
+        return QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY);
+#endif
+    return {};
+}
+
+} // namespace
+
+StandIn::StandIn()
+    : m_port(qEnvironmentVariable("TARVEL_TDS_PORT")), m_dir(qEnvironmentVariable("TARVEL_TDS_DIR")),
+      m_log(qEnvironmentVariable("TARVEL_TDS_LOG")), m_driver(freeTdsDriver())
+{
+    if (m_port.isEmpty() || m_dir.isEmpty())
+        m_skip =
+            QStringLiteral("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
+    else if (m_driver.isEmpty())
+        m_skip = QStringLiteral("The FreeTDS ODBC driver is not installed (package tdsodbc).");
+}
+
+QString StandIn::settingsFile() const
+{
+    return QDir(m_settingsDir.path()).filePath(QStringLiteral("tarvel.INI"));
+}
+
+QString StandIn::databaseFile(const QString &name) const
+{
+    return QDir(m_dir).filePath(name + QStringLiteral(".sqlite"));
+}
+
+void StandIn::writeDemo()
+{
+    demo::Options o;
+    o.dir = m_dir;
+    o.etaDb = QLatin1String(EtaDatabase);
+    o.logoDb = QLatin1String(LogoDatabase);
+    o.settingsFile = settingsFile();
+    o.force = true;
+    demo::generate(o);
+
+    IniFile ini(settingsFile());
+    IniFile::Batch(ini)
+        .writeText(QStringLiteral("MSSQL"), QStringLiteral("Sunucu"), server())
+        .writeText(QStringLiteral("MSSQL"), QStringLiteral("Password"), QStringLiteral("Hedef.1"))
+        .writeText(QStringLiteral("ETASQL"), QStringLiteral("Parola"), QStringLiteral("Eta.1"))
+        .writeText(QStringLiteral("LOGO"), QStringLiteral("Sunucu"), server())
+        .writeText(QStringLiteral("LOGO"), QStringLiteral("Parola"), QStringLiteral("Kaynak.1"))
+        .writeText(QStringLiteral("ODBC"), QStringLiteral("Driver"), m_driver)
+        .commit();
+}
+
+void StandIn::openSession(Session &session) const
+{
+    db::ConnectionParams p;
+    p.server = server();
+    p.driver = m_driver;
+    p.user = QStringLiteral("sa");
+    p.password = QStringLiteral("x");
+    p.loginTimeoutSeconds = 10;
+    p.database = QLatin1String(EtaDatabase);
+    session.target.open(p);
+    p.database = QLatin1String(LogoDatabase);
+    session.source.open(p);
+    session.targetFirm = QStringLiteral("DEMO");
+    session.targetPeriod = QStringLiteral("2024");
+    session.logo.firm = QStringLiteral("010");
+    session.logo.period = QStringLiteral("04");
+}
+
+void StandIn::markLog()
+{
+    m_logMark = QFileInfo(m_log).size();
+}
+
+QList<QJsonObject> StandIn::logEntries(const QString &kind) const
+{
+    QList<QJsonObject> found;
+    QFile f(m_log);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(m_logMark))
+        return found;
+    while (!f.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+        if (kind.isEmpty() || o.value(QLatin1String("kind")).toString() == kind)
+            found << o;
+    }
+    return found;
+}
+
+QList<QVariantList> StandIn::query(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file.toStdString());
+    }
+    sqlite3_busy_timeout(db, 5000);
+    const QByteArray text = sql.toUtf8();
+    QList<QVariantList> rows;
+    const char *tail = text.constData();
+    const char *end = tail + text.size();
+    // Several statements are run in turn; the rows are those of the last.
+    while (tail < end) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, tail, int(end - tail), &st, &tail) != SQLITE_OK) {
+            const std::string msg = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            throw std::runtime_error(msg + " in " + text.toStdString());
+        }
+        if (!st)
+            break;
+        rows.clear();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    row << QVariant(qint64(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+                }
+            }
+            rows << row;
+        }
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            sqlite3_close(db);
+            throw std::runtime_error(msg);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+QVariant StandIn::value(const QString &file, const QString &sql)
+{
+    const QList<QVariantList> rows = query(file, sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+} // namespace tarvel::test
