@@ -39,6 +39,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tarvel;
 
@@ -85,6 +86,7 @@ struct Figures {
     quint64 maxPerInvoice = 0;
     long peakKb = 0;
     long peakAfterLoadKb = 0;
+    long rssAfterLoadKb = 0; // resident right after the list load
 
     double invoicesPerSecond() const { return runSeconds > 0 ? seen / runSeconds : 0; }
     double linesPerSecond() const { return runSeconds > 0 ? double(lines) / runSeconds : 0; }
@@ -94,7 +96,7 @@ struct Figures {
     {
         return QStringLiteral("RESULT listed=%1 seen=%2 written=%3 lines=%4 load=%5 run=%6 statements=%7 "
                               "perWritten=%8 perWrittenAtShare=%9 atShare=%10 maxPerInvoice=%11 peakKb=%12 "
-                              "peakAfterLoadKb=%13 cpu=%14")
+                              "peakAfterLoadKb=%13 cpu=%14 rssAfterLoadKb=%15")
             .arg(listed)
             .arg(seen)
             .arg(written)
@@ -108,7 +110,8 @@ struct Figures {
             .arg(maxPerInvoice)
             .arg(peakKb)
             .arg(peakAfterLoadKb)
-            .arg(runCpuSeconds, 0, 'f', 6);
+            .arg(runCpuSeconds, 0, 'f', 6)
+            .arg(rssAfterLoadKb);
     }
 
     static bool parse(const QString &text, Figures &f)
@@ -134,15 +137,35 @@ struct Figures {
         f.peakKb = v.value(QStringLiteral("peakKb")).toLong();
         f.peakAfterLoadKb = v.value(QStringLiteral("peakAfterLoadKb")).toLong();
         f.runCpuSeconds = v.value(QStringLiteral("cpu")).toDouble();
+        f.rssAfterLoadKb = v.value(QStringLiteral("rssAfterLoadKb")).toLong();
         return true;
     }
 };
 
+// Peak resident memory of this process. VmHWM is this program's own: the
+// getrusage figure would keep the parent's size at the fork (the parent has
+// just generated the databases).
 long peakRssKb()
 {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss; // kilobytes on Linux
+}
+
+// Resident memory now, from /proc (Linux).
+long currentRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 double cpuSeconds()
@@ -185,6 +208,7 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, double lat
     f.listed = list.load(request);
     f.loadSeconds = double(t.nsecsElapsed()) / 1e9;
     f.peakAfterLoadKb = peakRssKb();
+    f.rssAfterLoadKb = currentRssKb();
 
     transfer::TransferEngine engine(session, list);
     engine.options.cacheLookups = !literal;
@@ -269,6 +293,7 @@ Figures medianOf(const QList<Figures> &runs)
     m.runCpuSeconds = pick(&Figures::runCpuSeconds);
     m.peakKb = long(pick(&Figures::peakKb));
     m.peakAfterLoadKb = long(pick(&Figures::peakAfterLoadKb));
+    m.rssAfterLoadKb = long(pick(&Figures::rssAfterLoadKb));
     return m;
 }
 
@@ -374,6 +399,9 @@ int main(int argc, char **argv)
                     sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
         std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s",
                     "lines/s", "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
+        std::printf("  (stmt/inv: statements per written invoice; @S: those with round(L*S) stock lines; max: most\n"
+                    "   statements of one invoice; peak MB: peak resident memory of the run; list MB: resident\n"
+                    "   right after the list load)\n");
         for (const bool literal : designs) {
             QList<Figures> results;
             for (int r = 0; r < runs; ++r) {
@@ -399,10 +427,11 @@ int main(int argc, char **argv)
                         literal ? "literal" : "cached", m.listed, m.written, m.invoicesPerSecond(),
                         m.linesPerSecond(), m.perWritten, m.perWrittenAtShare,
                         static_cast<unsigned long long>(m.maxPerInvoice), m.peakKb / 1024.0,
-                        m.peakAfterLoadKb / 1024.0);
-            std::printf("         load %.2f s, run %.2f s (CPU %.2f s: %.1f invoices per CPU second), %llu statements "
-                        "for %d invoices (%d written with %d stock lines)\n",
-                        m.loadSeconds, m.runSeconds, m.runCpuSeconds, m.invoicesPerCpuSecond(),
+                        m.rssAfterLoadKb / 1024.0);
+            std::printf("         load %.2f s (peak %.1f MB), run %.2f s (CPU %.2f s: %.1f invoices per CPU second), "
+                        "%llu statements for %d invoices (%d written with %d stock lines)\n",
+                        m.loadSeconds, m.peakAfterLoadKb / 1024.0, m.runSeconds, m.runCpuSeconds,
+                        m.invoicesPerCpuSecond(),
                         static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
                         int(std::lround(sizes.lines * sizes.stockShare)));
             std::fflush(stdout);

@@ -9,8 +9,8 @@ export TARVEL_BUILD_DIR=${TARVEL_BUILD_DIR:-$root/build}
 bin=$TARVEL_BUILD_DIR/bin
 data=$TARVEL_BUILD_DIR/demo-data
 "$bin/tarvel-demo" --dir "$data" --settings "$bin/tarvel.INI" --force
-if [ -x "$bin/tarvel-transfer" ]; then
-  "$bin/tarvel-transfer" --settings "$bin/tarvel.INI"
-fi
+# The invoice design is looked up in the program's current folder; labels are picked by the operator.
+cp "$root/demo/designs/Fatura.frf" "$root/demo/designs/Etiket.frf" "$bin/"
+"$bin/tarvel-transfer" --settings "$bin/tarvel.INI"
 echo
-echo "The window on the same data: $bin/tarvel   (without a display: xvfb-run -a $bin/tarvel)"
+echo "The window on the same data: cd $bin && ./tarvel   (without a display: cd $bin && xvfb-run -a ./tarvel)"

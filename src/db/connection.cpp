@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace tarvel::db {
 
@@ -112,9 +113,31 @@ Snapshot Connection::selectAll(const QString &sql, const Params &params)
     auto cur = select(sql, params);
     Snapshot s;
     s.columns = cur->columns();
+    // Long results repeat the same texts (a customer's name and address on
+    // each of its invoices): past the first rows, equal texts of a column
+    // share one copy. Columns of mostly distinct texts stop being collected.
+    constexpr int kShareFromRow = 64;
+    constexpr qsizetype kMaxDistinct = 4096;
+    QList<QSet<QString>> seen;
     QVariantList row;
-    while (cur->fetch(row))
+    while (cur->fetch(row)) {
+        if (s.rows.size() >= kShareFromRow) {
+            if (seen.isEmpty())
+                seen.resize(row.size());
+            for (qsizetype i = 0; i < row.size() && i < seen.size(); ++i) {
+                QVariant &v = row[i];
+                if (v.typeId() != QMetaType::QString)
+                    continue;
+                const QString text = v.toString();
+                const auto it = seen.at(i).constFind(text);
+                if (it != seen.at(i).constEnd())
+                    v = *it;
+                else if (seen.at(i).size() < kMaxDistinct)
+                    seen[i].insert(text);
+            }
+        }
         s.rows.append(row);
+    }
     return s;
 }
 

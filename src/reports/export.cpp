@@ -470,6 +470,11 @@ void exportXlsx(const PreparedReport &report, const QString &fileName)
             }
     const QList<double> columns = cluster(lefts, tolX);
 
+    {
+        QFile probe(fileName); // the library would only say so on its own output
+        if (!probe.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, probe.errorString()));
+    }
     Workbook book(fileName);
     lxw_worksheet *ws = workbook_add_worksheet(book.wb(), "Rapor");
     if (!ws)

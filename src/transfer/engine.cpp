@@ -159,10 +159,14 @@ void TransferEngine::processInvoice()
         Dataset &lines = m_list.qBilKal;
         m_ctx.InvoiceLineNo = 0;
         double vatSum = 0;
+        m_pendingFatHar.clear();
+        m_pendingStkHar.clear();
         for (lines.first(); !lines.eof(); lines.next()) {
             ++m_ctx.InvoiceLineNo;
             FatHarInsert(inv, cust, vatSum);
         }
+        insertLineRows(m_pendingFatHar, sql::fatHarInsertRows, m_fatHarRowNames);
+        insertLineRows(m_pendingStkHar, sql::stkHarInsertRows, m_stkHarRowNames);
 
         CarInsert(inv, cust, vatSum);
 
@@ -539,7 +543,10 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
     q.setText(QStringLiteral("pTEVKOD"), withholding ? QStringLiteral("624") : QString());
     q.setInt(QStringLiteral("pTEVORAN"), withholding ? 20 : 0);
     q.setText(QStringLiteral("pMUHKOD"), accounting);
-    q.execSQL();
+    if (options.cacheLookups)
+        m_pendingFatHar.append(q.params()); // written with the invoice's other lines
+    else
+        q.execSQL();
 
     if (t == QLatin1String("S")) {
         Card sc = c;
@@ -572,11 +579,46 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
         q.setInt(QStringLiteral("pOtvMatrah"), 0);
         q.setInt(QStringLiteral("pOtvOran"), 0);
         q.setInt(QStringLiteral("pOtvTut"), 0);
-        q.execSQL();
+        if (options.cacheLookups)
+            m_pendingStkHar.append(q.params());
+        else
+            q.execSQL();
     }
 
     m_ctx.LineVatAmount = v.lineVat;
     vatSum += double(v.lineVat);
+}
+
+void TransferEngine::insertLineRows(QList<db::Params> &rows, QString (*text)(int), QList<QStringList> &names)
+{
+    // The rows of one invoice in as few statements as SQL Server's 2,100
+    // parameters allow; each table's rows keep the order of the lines. The
+    // statement goes straight to the connection: copying hundreds of
+    // parameters into a dataset by name cost more than the insert.
+    qsizetype done = 0;
+    while (done < rows.size()) {
+        const qsizetype perRow = qMax<qsizetype>(1, rows.at(done).size());
+        const int n = int(qMin<qsizetype>(rows.size() - done, qMax<qsizetype>(1, 2000 / perRow)));
+        db::Params all;
+        all.reserve(n * perRow);
+        for (int r = 0; r < n; ++r) {
+            const db::Params &row = rows.at(done + r);
+            if (names.size() <= r)
+                names.resize(r + 1);
+            QStringList &rowNames = names[r]; // ":x" of the one-row text is ":x_<r+1>" here
+            if (rowNames.size() != row.size()) {
+                rowNames.clear();
+                for (const db::Param &p : row)
+                    rowNames << p.name + QLatin1Char('_') + QString::number(r + 1);
+            }
+            for (qsizetype k = 0; k < row.size(); ++k)
+                all.append(db::Param{rowNames.at(k), row.at(k).type, row.at(k).value});
+        }
+        ADOQuery6.close();
+        m_session.target.execute(text(n), all);
+        done += n;
+    }
+    rows.clear();
 }
 
 void TransferEngine::CarInsert(const Invoice &inv, const Customer &cust, double vatSum)

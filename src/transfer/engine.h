@@ -32,8 +32,10 @@ struct Options {
     // Within one run: each stock mapping and card is read once, the
     // accounting groups once, each invoice's accounting code decided by one
     // statement, the invoice's three reference numbers read by one statement
-    // and its three counters written by one. Off, every lookup is repeated
-    // per line as the statements stand. Rows are the same.
+    // and its three counters written by one, and its FATHAR and STKHAR rows
+    // written by one statement each. Off, every lookup is repeated per line
+    // and every row is its own statement, as the statements stand. Rows are
+    // the same.
     bool cacheLookups = true;
     // Everything is done inside transactions that are rolled back; no mark is saved.
     bool dryRun = false;
@@ -94,6 +96,7 @@ private:
     void StokFisInsert(const Invoice &inv, const Customer &cust);
     void FatHarInsert(const Invoice &inv, const Customer &cust, double &vatSum);
     void CarInsert(const Invoice &inv, const Customer &cust, double vatSum);
+    void insertLineRows(QList<db::Params> &rows, QString (*text)(int), QList<QStringList> &names);
 
     qint32 nextRefNo(const QString &sql);
     void resolveCustomer(const Invoice &inv, Customer &cust);
@@ -125,6 +128,10 @@ private:
     QHash<QString, Card> m_serviceCards;
     QList<QPair<QString, QString>> m_accountingGroups; // LOGO_KOD, MUH_KOD
     // Per invoice.
+    QList<db::Params> m_pendingFatHar; // line rows gathered by the line step (cacheLookups)
+    QList<db::Params> m_pendingStkHar;
+    QList<QStringList> m_fatHarRowNames; // parameter names of the multi-row inserts, per row
+    QList<QStringList> m_stkHarRowNames;
     qint32 m_stkRefNo = 0;
     qint32 m_carRefNo = 0;
     bool m_haveAccountingCode = false;

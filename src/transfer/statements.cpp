@@ -1,5 +1,7 @@
 #include "statements.h"
 
+#include <QHash>
+
 namespace tarvel::transfer::sql {
 
 namespace {
@@ -332,6 +334,23 @@ template <std::size_t N> QString buildInsert(const char *head, const char *value
            items.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
+template <std::size_t N> QString buildInsertRows(const char *head, const ColumnItem (&cols)[N], int rows)
+{
+    QStringList names;
+    for (const ColumnItem &c : cols)
+        names << QLatin1Char('[') + QLatin1String(c.column) + QLatin1Char(']');
+    QStringList tuples;
+    for (int r = 1; r <= rows; ++r) {
+        const QString suffix = QLatin1Char('_') + QString::number(r);
+        QStringList items;
+        for (const ColumnItem &c : cols)
+            items << (c.item[0] == ':' ? QLatin1String(c.item) + suffix : QString(QLatin1String(c.item)));
+        tuples << QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QLatin1String(head) + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
+           tuples.join(QLatin1Char(',')) + QLatin1Char(';');
+}
+
 template <std::size_t N> QStringList columnNames(const ColumnItem (&cols)[N])
 {
     QStringList names;
@@ -453,6 +472,23 @@ QString stkHarInsert()
 {
     static const QString text = buildInsert("INSERT INTO STKHAR (", ") VALUES (", kStkharColumns);
     return text;
+}
+// Texts for each row count asked for are built once and kept.
+QString fatHarInsertRows(int n)
+{
+    thread_local QHash<int, QString> texts;
+    auto it = texts.constFind(n);
+    if (it == texts.constEnd())
+        it = texts.insert(n, buildInsertRows("INSERT INTO FATHAR (", kFatharColumns, n));
+    return *it;
+}
+QString stkHarInsertRows(int n)
+{
+    thread_local QHash<int, QString> texts;
+    auto it = texts.constFind(n);
+    if (it == texts.constEnd())
+        it = texts.insert(n, buildInsertRows("INSERT INTO STKHAR (", kStkharColumns, n));
+    return *it;
 }
 QString stkFisInsert()
 {

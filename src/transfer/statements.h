@@ -47,6 +47,10 @@ QString stkHarInsert();
 QString stkFisInsert();
 QString carFisInsert();
 QString carHarInsert();
+// The line inserts for n rows in one statement: each parameter :x of the
+// one-row text appears as :x_1 ... :x_n.
+QString fatHarInsertRows(int n);
+QString stkHarInsertRows(int n);
 QString invoiceCounterStep();    // HARREFNO module '3' + 1
 QString stockVoucherCounter();   // HARREFNO module '1' := :pREFNO
 QString accountVoucherCounter(); // HARREFNO module '2' := :pREFNO

@@ -164,6 +164,39 @@ private slots:
         QCOMPARE(s.rows.first(), (QVariantList{qlonglong(9), qlonglong(8), qlonglong(7)}));
     }
 
+    // A long result shares equal texts between rows: every cell still reads
+    // its own value, and a changed row leaves the others alone.
+    void longResultsReadEveryValue()
+    {
+        Connection c;
+        c.open(m_params);
+        c.execute(QStringLiteral("CREATE TABLE R (ID int PRIMARY KEY, K nvarchar(10), U nvarchar(10), N int)"));
+        Transaction tx(c);
+        for (int i = 0; i < 300; ++i)
+            c.execute(QStringLiteral("INSERT INTO R VALUES (:i, :k, :u, :n)"),
+                      {Param{QStringLiteral("i"), ParamType::Integer, i},
+                       Param{QStringLiteral("k"), ParamType::Text, QStringLiteral("k%1").arg(i % 3)},
+                       Param{QStringLiteral("u"), ParamType::Text, QStringLiteral("u%1").arg(i)},
+                       Param{QStringLiteral("n"), ParamType::Integer, i % 2 ? QVariant(i) : QVariant()}});
+        tx.commit();
+        Dataset ds;
+        ds.setConnection(&c);
+        ds.setSql(QStringLiteral("SELECT * FROM R ORDER BY ID"));
+        ds.open();
+        QCOMPARE(ds.recordCount(), 300);
+        ds.setUpdateTable(QStringLiteral("R"), QStringLiteral("ID"));
+        ds.moveTo(200);
+        ds.setValue(QStringLiteral("K"), ParamType::Text, QStringLiteral("changed"));
+        ds.post();
+        for (int i = 0; i < 300; ++i) {
+            ds.moveTo(i);
+            QCOMPARE(ds.asInt(QStringLiteral("ID")), qint64(i));
+            QCOMPARE(ds.asText(QStringLiteral("K")), i == 200 ? QStringLiteral("changed") : QStringLiteral("k%1").arg(i % 3));
+            QCOMPARE(ds.asText(QStringLiteral("U")), QStringLiteral("u%1").arg(i));
+            QCOMPARE(ds.isNull(QStringLiteral("N")), i % 2 == 0);
+        }
+    }
+
     void typedParametersRoundTrip_data()
     {
         QTest::addColumn<int>("type");

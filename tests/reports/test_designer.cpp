@@ -69,10 +69,8 @@ private slots:
             if (set->child(i)->text(0) == QLatin1String("FATFISEVRAKNO1"))
                 field = set->child(i);
         QVERIFY(field);
-        struct Tree : FieldTree {
-            QMimeData *mime(QTreeWidgetItem *i) const { return mimeData({i}); }
-        };
-        std::unique_ptr<QMimeData> mime(static_cast<Tree *>(tree)->mime(field));
+        QVERIFY(!tree->dragData(set));
+        std::unique_ptr<QMimeData> mime(tree->dragData(field));
         QCOMPARE(mime->text(), QStringLiteral("[FatList1.frFatura1.FATFISEVRAKNO1]"));
 
         // Dropping it on the band makes a text item at the drop point, on the grid.

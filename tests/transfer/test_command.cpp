@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarvel;
@@ -117,10 +118,16 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("\tpAY\ttext\t3")));
         QVERIFY(lines.contains(QStringLiteral("\tpTar\tdatetime\t2024-03-05 00:00:00")));
         // FATHARFIYAT of the factor line is the single quotient, of the others the double price.
-        QVERIFY(lines.contains(QStringLiteral("\tpFiyat\tsingle\t10")));
-        QVERIFY(lines.contains(QStringLiteral("\tpFiyat\tdouble\t50")));
-        QVERIFY(lines.contains(QStringLiteral("\tpIndTut2\tsingle\t21.6")));
-        QVERIFY(lines.contains(QStringLiteral("\tpIndTut2\tinteger\t0")));
+        // The line rows of an invoice go in one statement: their parameters carry the row number.
+        const auto traced = [&lines](const char *name, const char *typeAndValue) {
+            const QRegularExpression re(QStringLiteral("^\t%1(_\\d+)?\t%2$")
+                                            .arg(QLatin1String(name), QRegularExpression::escape(QLatin1String(typeAndValue))));
+            return lines.indexOf(re) >= 0;
+        };
+        QVERIFY(traced("pFiyat", "single\t10"));
+        QVERIFY(traced("pFiyat", "double\t50"));
+        QVERIFY(traced("pIndTut2", "single\t21.6"));
+        QVERIFY(traced("pIndTut2", "integer\t0"));
         int statements = 0;
         for (const QString &l : lines) {
             if (l.startsWith(QLatin1Char('\t')))

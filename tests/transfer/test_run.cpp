@@ -392,6 +392,31 @@ private slots:
         QVERIFY2(counts[1] < counts[0], qPrintable(QStringLiteral("%1 vs %2").arg(counts[1]).arg(counts[0])));
     }
 
+    // An invoice with more line rows than one statement's parameters allow:
+    // the rows written, and their order, are those of the row-by-row design.
+    void longInvoiceWritesTheSameRows()
+    {
+        QString dumps[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            TransferFixture fx;
+            fx.customer(QStringLiteral("120.02"), QStringLiteral("Ayşe"), QStringLiteral("1234567890"), QString());
+            const qint64 c = fx.client(QStringLiteral("C2"), QStringLiteral("AYŞE"), QStringLiteral("1234567890"));
+            const qint64 stock = fx.item(QStringLiteral("S1"), QStringLiteral("S1"));
+            fx.logoGroup(QStringLiteral("S1"), QStringLiteral("E1"), QStringLiteral("S"), 0);
+            fx.stockCard(QStringLiteral("E1"), QStringLiteral("S1"), QStringLiteral("ADET"));
+            const qint64 inv = fx.invoice(QStringLiteral("B0001"), QStringLiteral("2024-03-05 00:00:00"), c, 500, 500,
+                                          0, 500);
+            for (int i = 1; i <= 130; ++i)
+                fx.line(inv, i, 0, stock, i, 2, 2 * i, 18, i % 4 ? 0 : 10);
+            Harness h(fx, cached == 1);
+            h.load();
+            h.run();
+            QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM STKHAR")).toInt(), 130);
+            dumps[cached] = fx.targetDump();
+        }
+        QCOMPARE(dumps[1], dumps[0]);
+    }
+
     // Ten lines (eight of them stock lines) and five accounting groups: no
     // more than 35 statements per invoice once each code has been seen.
     void statementsPerInvoice()

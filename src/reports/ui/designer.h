@@ -31,6 +31,8 @@ class FieldTree : public QTreeWidget {
 public:
     explicit FieldTree(QWidget *parent = nullptr);
     void fill(const DataSetRegistry &registry);
+    // What dragging the item carries (nullptr for a data set row).
+    QMimeData *dragData(QTreeWidgetItem *item) const { return mimeData({item}); }
 
 protected:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;

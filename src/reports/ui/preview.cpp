@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvel::reports {
@@ -42,9 +43,22 @@ PreviewCanvas::PreviewCanvas(QWidget *parent) : QWidget(parent)
     setPalette(pal);
 }
 
+void PreviewCanvas::layoutPages()
+{
+    m_tops.clear();
+    if (!m_report)
+        return;
+    int y = kGap;
+    for (const PreparedPage &p : m_report->pages) {
+        m_tops.append(y);
+        y += int(std::ceil(p.height * pixelsPerMm())) + kGap;
+    }
+}
+
 void PreviewCanvas::setReport(const PreparedReport *report)
 {
     m_report = report;
+    layoutPages();
     setMinimumSize(sizeHint());
     updateGeometry();
     update();
@@ -53,6 +67,7 @@ void PreviewCanvas::setReport(const PreparedReport *report)
 void PreviewCanvas::setZoom(double zoom)
 {
     m_zoom = qBound(0.05, zoom, 8.0);
+    layoutPages();
     setMinimumSize(sizeHint());
     updateGeometry();
     update();
@@ -83,11 +98,9 @@ QSize PreviewCanvas::sizeHint() const
 
 QRect PreviewCanvas::pageRect(int page) const
 {
-    if (!m_report || page < 0 || page >= m_report->pages.size())
+    if (!m_report || page < 0 || page >= m_report->pages.size() || page >= m_tops.size())
         return {};
-    int y = kGap;
-    for (int i = 0; i < page; ++i)
-        y += int(std::ceil(m_report->pages.at(i).height * pixelsPerMm())) + kGap;
+    const int y = m_tops.at(page);
     const PreparedPage &p = m_report->pages.at(page);
     const int w = int(std::ceil(p.width * pixelsPerMm()));
     const int h = int(std::ceil(p.height * pixelsPerMm()));
@@ -96,12 +109,11 @@ QRect PreviewCanvas::pageRect(int page) const
 
 int PreviewCanvas::pageAt(int y) const
 {
-    if (!m_report || m_report->pages.isEmpty())
+    if (!m_report || m_report->pages.isEmpty() || m_tops.isEmpty())
         return -1;
-    for (int i = 0; i < m_report->pages.size(); ++i)
-        if (y < pageRect(i).bottom() + kGap)
-            return i;
-    return int(m_report->pages.size()) - 1;
+    // The last page whose top is above y (plus the gap before the next page).
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y + kGap);
+    return qBound(0, int(it - m_tops.begin()) - 1, int(m_tops.size()) - 1);
 }
 
 void PreviewCanvas::paintEvent(QPaintEvent *event)

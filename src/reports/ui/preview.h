@@ -34,7 +34,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void layoutPages();
+
     const PreparedReport *m_report = nullptr;
+    QList<int> m_tops;   // top of each page, canvas pixels
     double m_zoom = 1.0;
     QString m_highlight;
     static constexpr int kGap = 12;

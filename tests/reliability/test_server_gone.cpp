@@ -1,0 +1,263 @@
+// The SQL Server path: the target's server (the TDS stand-in, reached through
+// FreeTDS) dies in the middle of an invoice. The run ends with the driver's
+// error, the invoice in progress leaves nothing behind, and once the server is
+// back the operator reconnects and runs again from the same list: the
+// transfer finishes with every invoice written once.
+
+#include "connect/session.h"
+#include "db/odbc_string.h"
+#include "db/types.h"
+#include "demo/generator.h"
+#include "transfer/engine.h"
+#include "transfer/invoice_list.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace tarvel;
+
+namespace {
+
+constexpr int kInvoices = 12;
+
+// The stand-in on a free port over the database files of one folder.
+class Server {
+public:
+    explicit Server(const QString &dir) : m_dir(dir) {}
+    ~Server() { kill(); }
+
+    bool start()
+    {
+        m_out.clear();
+        m_proc.setProcessChannelMode(QProcess::MergedChannels);
+        m_proc.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                     {QStringLiteral("-u"), QStringLiteral(TARVEL_TDS_STAND_IN), QStringLiteral("--port"),
+                      QStringLiteral("0"), QStringLiteral("--dir"), m_dir, QStringLiteral("--log"),
+                      m_dir + QStringLiteral("/requests.jsonl")});
+        static const QRegularExpression listening(QStringLiteral("listening on [^ ]*:(\\d+)"));
+        for (int i = 0; i < 200 && m_proc.state() != QProcess::NotRunning; ++i) {
+            m_proc.waitForReadyRead(100);
+            m_out += m_proc.readAll();
+            const QRegularExpressionMatch m = listening.match(QString::fromUtf8(m_out));
+            if (m.hasMatch()) {
+                port = m.captured(1);
+                return true;
+            }
+        }
+        return false;
+    }
+    void kill()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(5000);
+        }
+    }
+    QString output() const { return QString::fromUtf8(m_out); }
+    QString port;
+
+private:
+    QString m_dir;
+    QProcess m_proc;
+    QByteArray m_out;
+};
+
+QString freeTds()
+{
+    for (const QString &name : db::odbcDrivers())
+        if (name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0)
+            return name;
+#ifdef TARVEL_FREETDS_ODBC_LIBRARY
+    if (QFile::exists(QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY)))
+        return QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY);
+#endif
+    return {};
+}
+
+// The target on the server; the LOGO database on the embedded engine, so that
+// only the target goes when the server does.
+void openSession(Session &s, const QString &port, const QString &driver, const QString &dir)
+{
+    db::ConnectionParams p;
+    p.server = QStringLiteral("127.0.0.1,") + port;
+    p.driver = driver;
+    p.user = QStringLiteral("sa");
+    p.password = QStringLiteral("Gizli.1");
+    p.loginTimeoutSeconds = 10;
+    p.database = QStringLiteral("ETA_DEMO_2024");
+    s.target.open(p);
+    if (!s.source.isOpen()) {
+        db::ConnectionParams e;
+        e.server = QStringLiteral("sqlite:") + dir;
+        e.database = QStringLiteral("LOGO");
+        s.source.open(e);
+    }
+    s.targetFirm = QStringLiteral("DEMO");
+    s.targetPeriod = QStringLiteral("2024");
+    s.logo.firm = QStringLiteral("010");
+    s.logo.period = QStringLiteral("04");
+}
+
+QStringList rows(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList cols;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                out << cols.join(QLatin1Char('|'));
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Each marked invoice has its header, vouchers and four lines; nothing else stands.
+QString wholeInvoicesOnly(const QString &dir, int *marked)
+{
+    const QString eta = dir + QStringLiteral("/ETA_DEMO_2024.sqlite");
+    const QStringList sent = rows(dir + QStringLiteral("/LOGO.sqlite"),
+                                  QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY 1"));
+    *marked = int(sent.size());
+    const QStringList headers =
+        rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
+    if (headers != sent)
+        return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
+    const QStringList counts = rows(eta, QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO>3), (SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO>3),"
+        "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO>3), (SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO>3)"));
+    const QString want = QStringLiteral("%1|%2|%2|%2").arg(4 * sent.size()).arg(sent.size());
+    if (counts != QStringList{want})
+        return QStringLiteral("rows %1, expected %2").arg(counts.join(u' '), want);
+    return {};
+}
+
+transfer::InvoiceList::Request marchB()
+{
+    transfer::InvoiceList::Request r;
+    r.series = QStringLiteral("B");
+    r.month = QStringLiteral(" 3-MART");
+    return r;
+}
+
+demo::Options demoOptions(const QString &dir)
+{
+    demo::Options o;
+    o.dir = dir;
+    o.invoices = kInvoices;
+    o.lines = 4;
+    o.months = 1;
+    return o;
+}
+
+// Invoices one uninterrupted run on the embedded engine writes from the same data.
+int referenceWritten()
+{
+    QTemporaryDir dir;
+    demo::generate(demoOptions(dir.path()));
+    Session s;
+    db::ConnectionParams p;
+    p.server = QStringLiteral("sqlite:") + dir.path();
+    p.database = QStringLiteral("ETA_DEMO_2024");
+    s.target.open(p);
+    p.database = QStringLiteral("LOGO");
+    s.source.open(p);
+    s.logo.firm = QStringLiteral("010");
+    s.logo.period = QStringLiteral("04");
+    transfer::InvoiceList list(s);
+    list.load(marchB());
+    transfer::TransferEngine engine(s, list);
+    return engine.run().written;
+}
+
+} // namespace
+
+class ServerGoneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serverDiesMidInvoice()
+    {
+        const QString driver = freeTds();
+        if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
+            !QFile::exists(QStringLiteral(TARVEL_TDS_STAND_IN)))
+            QSKIP("needs python3, the TDS stand-in and the FreeTDS ODBC driver");
+
+        QTemporaryDir dir;
+        demo::generate(demoOptions(dir.path()));
+        // Invoices whose customer the transfer finds (one in ten is not found).
+        const QStringList unsent = rows(dir.filePath(QStringLiteral("LOGO.sqlite")),
+                                        QStringLiteral("SELECT COUNT(*) FROM LG_010_04_INVOICE WHERE SENDCNT=0"));
+        QCOMPARE(unsent, QStringList{QString::number(kInvoices)});
+
+        Server server(dir.path());
+        QVERIFY2(server.start(), qPrintable(server.output()));
+        Session s;
+        openSession(s, server.port, driver, dir.path());
+        transfer::InvoiceList list(s);
+        QCOMPARE(list.load(marchB()), kInvoices);
+        transfer::TransferEngine engine(s, list);
+        engine.today = [] { return QDate(2024, 3, 31); };
+
+        // The server dies before the 8th statement of the fifth invoice (after its header).
+        int invoice = 0;
+        quint64 statementsAtStart = 0;
+        bool killed = false;
+        engine.progress = [&](int done, int) {
+            invoice = done;
+            statementsAtStart = s.target.statementCount();
+        };
+        s.target.setBeforeStatement([&] {
+            if (!killed && invoice >= 4 && s.target.statementCount() >= statementsAtStart + 8) {
+                server.kill();
+                killed = true;
+            }
+        });
+        QString error;
+        try {
+            engine.run();
+        } catch (const db::Error &e) {
+            error = e.text();
+        }
+        QVERIFY2(killed, qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("SQLSTATE")), qPrintable(error));
+        s.target.setBeforeStatement({});
+
+        // Nothing of the fifth invoice stands; the first four are whole.
+        int marked = 0;
+        QString fault = wholeInvoicesOnly(dir.path(), &marked);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(marked <= 4);
+        const int before = marked;
+
+        // The server is back (on another port): connect the target again and
+        // run again from the same list, which stands at the failed invoice.
+        QVERIFY2(server.start(), qPrintable(server.output()));
+        openSession(s, server.port, driver, dir.path());
+        QVERIFY(list.qBilFat.isOpen());
+        const int remaining = kInvoices - list.qBilFat.currentRow();
+        const transfer::RunResult second = engine.run();
+        fault = wholeInvoicesOnly(dir.path(), &marked);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(marked, before + second.written);
+        QCOMPARE(second.seen, remaining);
+        QCOMPARE(marked, referenceWritten());
+        // Every invoice either written once or left unmarked for want of a customer.
+        QCOMPARE(rows(dir.filePath(QStringLiteral("ETA_DEMO_2024.sqlite")),
+                      QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT FATFISEVRAKNO1) FROM FATFIS")),
+                 QStringList{QStringLiteral("0")});
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerGoneTest)
+#include "test_server_gone.moc"
