@@ -212,6 +212,7 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, double lat
 
     transfer::TransferEngine engine(session, list);
     engine.options.cacheLookups = !literal;
+    engine.options.batchWrites = !literal && qEnvironmentVariableIntValue("TARVEL_BENCH_BATCH") == 1;
     engine.operatorName = QStringLiteral("BENCH");
     engine.today = [] { return QDate(2024, 4, 1); };
 

@@ -39,8 +39,12 @@ def fault(kind, text):
 
 
 def connect(path):
-    # Read-only: the checker must never change what it checks.
-    return sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    # Opened for writing only so that SQLite can roll back what a killed
+    # process left half done (a hot journal needs that); the checker itself
+    # changes nothing.
+    db = sqlite3.connect(path)
+    db.execute("PRAGMA query_only = ON")
+    return db
 
 
 def trim(s):

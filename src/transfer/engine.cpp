@@ -332,7 +332,7 @@ void TransferEngine::FatFisInsert(const Invoice &inv, Customer &cust, bool &writ
     q.setInt(QStringLiteral("pEFATFLAG"), 5);
     q.execSQL();
 
-    if (!options.cacheLookups) { // else with the other two counters, in CarInsert
+    if (!options.batchWrites) { // else with the other two counters, in CarInsert
         ADOQuery1.setSql(sql::invoiceCounterStep());
         ADOQuery1.execSQL();
     }
@@ -361,7 +361,7 @@ void TransferEngine::StokFisInsert(const Invoice &inv, const Customer &cust)
     q.setDouble(QStringLiteral("pOTop"), inv.totalDiscounted);
     q.execSQL();
 
-    if (!options.cacheLookups) { // else with the other two counters, in CarInsert
+    if (!options.batchWrites) { // else with the other two counters, in CarInsert
         ADOQuery1.setSql(sql::stockVoucherCounter());
         ADOQuery1.setInt(QStringLiteral("pREFNO"), m_ctx.StkFisRefNo);
         ADOQuery1.execSQL();
@@ -543,7 +543,7 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
     q.setText(QStringLiteral("pTEVKOD"), withholding ? QStringLiteral("624") : QString());
     q.setInt(QStringLiteral("pTEVORAN"), withholding ? 20 : 0);
     q.setText(QStringLiteral("pMUHKOD"), accounting);
-    if (options.cacheLookups)
+    if (options.batchWrites)
         m_pendingFatHar.append(q.params()); // written with the invoice's other lines
     else
         q.execSQL();
@@ -579,7 +579,7 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
         q.setInt(QStringLiteral("pOtvMatrah"), 0);
         q.setInt(QStringLiteral("pOtvOran"), 0);
         q.setInt(QStringLiteral("pOtvTut"), 0);
-        if (options.cacheLookups)
+        if (options.batchWrites)
             m_pendingStkHar.append(q.params());
         else
             q.execSQL();
@@ -654,7 +654,7 @@ void TransferEngine::CarInsert(const Invoice &inv, const Customer &cust, double 
     q.setDouble(QStringLiteral("pKalan"), inv.totalDiscounted);
     q.execSQL();
 
-    if (options.cacheLookups) {
+    if (options.batchWrites) {
         // The invoice's three counters in one statement, to the values the
         // three separate updates leave.
         ADOQuery1.setSql(sql::voucherCounters());

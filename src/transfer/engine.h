@@ -31,12 +31,14 @@ struct TransferContext {
 struct Options {
     // Within one run: each stock mapping and card is read once, the
     // accounting groups once, each invoice's accounting code decided by one
-    // statement, the invoice's three reference numbers read by one statement
-    // and its three counters written by one, and its FATHAR and STKHAR rows
-    // written by one statement each. Off, every lookup is repeated per line
-    // and every row is its own statement, as the statements stand. Rows are
-    // the same.
+    // statement and its three reference numbers read by one. Off, every
+    // lookup is repeated per line as the statements stand. Rows are the same.
     bool cacheLookups = true;
+    // The invoice's three counters written by one statement and its FATHAR
+    // and STKHAR rows by one multi-row statement each. Off (the default),
+    // every row and counter is written with its own statement text as it
+    // stands. Rows are the same.
+    bool batchWrites = false;
     // Everything is done inside transactions that are rolled back; no mark is saved.
     bool dryRun = false;
 };

@@ -360,13 +360,14 @@ private slots:
         }
     }
 
-    // The lookups cached per run write exactly what the repeated lookups write.
+    // The lookups cached per run, and the batched writes, write exactly what
+    // the repeated lookups and row-by-row statements write.
     void cachedLookupsWriteTheSameRows()
     {
-        QString dumps[2];
-        QStringList logs[2];
-        quint64 counts[2] = {0, 0};
-        for (int cached = 0; cached < 2; ++cached) {
+        QString dumps[3];
+        QStringList logs[3];
+        quint64 counts[3] = {0, 0, 0};
+        for (int cached = 0; cached < 3; ++cached) {
             TransferFixture fx;
             fx.standardData();
             const qint64 c = fx.client(QStringLiteral("C9"), QStringLiteral("YOK"), QStringLiteral("9999999999"));
@@ -378,7 +379,8 @@ private slots:
             fx.line(inv, 1, 0, odd, 1, 40, 40, 18, 5);
             fx.line(inv, 2, 0, 1, 3, 2, 6, 18);
             fx.line(inv, 3, 4, 1, 1, 9, 9, 8);
-            Harness h(fx, cached == 1);
+            Harness h(fx, cached >= 1);
+            h.engine.options.batchWrites = cached == 2;
             h.load();
             const quint64 before = h.statements();
             h.run();
@@ -388,8 +390,11 @@ private slots:
             QCOMPARE(fx.marks().value(QStringLiteral("B0004")), 1);
         }
         QCOMPARE(dumps[1], dumps[0]);
+        QCOMPARE(dumps[2], dumps[0]);
         QCOMPARE(logs[1], logs[0]);
+        QCOMPARE(logs[2], logs[0]);
         QVERIFY2(counts[1] < counts[0], qPrintable(QStringLiteral("%1 vs %2").arg(counts[1]).arg(counts[0])));
+        QVERIFY2(counts[2] < counts[1], qPrintable(QStringLiteral("%1 vs %2").arg(counts[2]).arg(counts[1])));
     }
 
     // An invoice with more line rows than one statement's parameters allow:
@@ -409,6 +414,7 @@ private slots:
             for (int i = 1; i <= 130; ++i)
                 fx.line(inv, i, 0, stock, i, 2, 2 * i, 18, i % 4 ? 0 : 10);
             Harness h(fx, cached == 1);
+            h.engine.options.batchWrites = cached == 1;
             h.load();
             h.run();
             QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM STKHAR")).toInt(), 130);
