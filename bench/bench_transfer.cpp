@@ -6,7 +6,9 @@
 //
 //   bench_transfer [--invoices N] [--lines L] [--stock-share S] [--groups G]
 //                  [--mappings M] [--customers C] [--latency-ms X]
-//                  [--literal | --compare] [--runs R] [--dir DIR] [--seed S]
+//                  [--literal | --compare] [--batch] [--runs R] [--dir DIR]
+//                  [--seed S]
+//   bench_transfer --goals [--runs R] [--dir DIR] [--batch]
 //
 // The LOGO and ETA databases are generated once (into DIR, kept and reused
 // while the sizes match, or into a temporary folder) with N invoices of L
@@ -18,7 +20,12 @@
 // --literal measures the literal design instead of the cached engine,
 // --compare measures both. --latency-ms sleeps that long before every
 // statement on both connections (transaction begin and commit excluded).
-// With --runs R each figure is the median of R runs.
+// --batch turns on the engine's batched row writes. With --runs R each figure
+// is the median of R runs.
+//
+// --goals measures, in one call, every figure the transfer is held to (the
+// sizes are fixed: see goalsRun()) and prints them beside their goals; the
+// exit code is 3 when one is missed.
 
 #include "connect/session.h"
 #include "demo/generator.h"
@@ -176,7 +183,7 @@ double cpuSeconds()
 }
 
 // One measured run on the databases in dir (changed by the run).
-Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, double latencyMs)
+Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch, double latencyMs)
 {
     Session session;
     db::ConnectionParams cp;
@@ -212,7 +219,7 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, double lat
 
     transfer::TransferEngine engine(session, list);
     engine.options.cacheLookups = !literal;
-    engine.options.batchWrites = !literal && qEnvironmentVariableIntValue("TARVEL_BENCH_BATCH") == 1;
+    engine.options.batchWrites = !literal && batch;
     engine.operatorName = QStringLiteral("BENCH");
     engine.today = [] { return QDate(2024, 4, 1); };
 
@@ -298,6 +305,175 @@ Figures medianOf(const QList<Figures> &runs)
     return m;
 }
 
+// The generated databases for these sizes in root/base, made unless the
+// ones there were made for the same sizes.
+QString prepare(const QString &root, const Sizes &sizes)
+{
+    const QString base = QDir(root).filePath(QStringLiteral("base"));
+    QFile keyFile(QDir(base).filePath(QStringLiteral("sizes.txt")));
+    const bool reuse = keyFile.open(QIODevice::ReadOnly) && QString::fromUtf8(keyFile.readAll()) == sizes.key();
+    keyFile.close();
+    if (reuse)
+        return base;
+    std::printf("generating %s ...\n", qPrintable(sizes.key()));
+    std::fflush(stdout);
+    QDir().mkpath(base);
+    QFile::remove(keyFile.fileName());
+    demo::Options o;
+    o.dir = base;
+    o.logoDb = kLogoDb;
+    o.etaDb = kEtaDb;
+    o.invoices = sizes.invoices;
+    o.lines = sizes.lines;
+    o.stockShare = sizes.stockShare;
+    o.months = 1;
+    o.groups = sizes.groups;
+    o.mappings = sizes.mappings;
+    o.customers = sizes.customers;
+    o.seed = sizes.seed;
+    o.force = true;
+    const demo::Summary s = demo::generate(o);
+    std::printf("%s\n", qPrintable(s.line()));
+    if (!keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::Error(QStringLiteral("cannot write %1").arg(keyFile.fileName()));
+    keyFile.write(sizes.key().toUtf8());
+    keyFile.close();
+    return base;
+}
+
+struct Design {
+    bool literal = false;
+    bool batch = false;
+    double latencyMs = 0;
+};
+
+// Median figures of `runs` runs, each in a process of its own on a fresh copy
+// of the databases in base.
+Figures measure(const QString &base, const QString &work, const Sizes &sizes, const Design &d, int runs)
+{
+    QList<Figures> results;
+    for (int r = 0; r < runs; ++r) {
+        copyDatabases(base, work);
+        QStringList args = {QStringLiteral("--invoices"),    QString::number(sizes.invoices),
+                            QStringLiteral("--lines"),       QString::number(sizes.lines),
+                            QStringLiteral("--stock-share"), QString::number(sizes.stockShare),
+                            QStringLiteral("--groups"),      QString::number(sizes.groups),
+                            QStringLiteral("--mappings"),    QString::number(sizes.mappings),
+                            QStringLiteral("--customers"),   QString::number(sizes.customers),
+                            QStringLiteral("--seed"),        QString::number(sizes.seed),
+                            QStringLiteral("--latency-ms"),  QString::number(d.latencyMs),
+                            QStringLiteral("--worker"),      work};
+        if (d.literal)
+            args << QStringLiteral("--literal");
+        if (d.batch)
+            args << QStringLiteral("--batch");
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(QCoreApplication::applicationFilePath(), args);
+        proc.waitForFinished(-1);
+        Figures f;
+        if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 ||
+            !Figures::parse(QString::fromUtf8(proc.readAllStandardOutput()), f))
+            throw db::Error(QStringLiteral("the measured run failed (exit %1)").arg(proc.exitCode()));
+        results << f;
+    }
+    QDir(work).removeRecursively();
+    return medianOf(results);
+}
+
+void printHeading(const Sizes &sizes, double latencyMs, int runs)
+{
+    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices,
+                sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
+    std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s",
+                "lines/s", "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
+    std::printf("  (stmt/inv: statements per written invoice; @S: those with round(L*S) stock lines; max: most\n"
+                "   statements of one invoice; peak MB: peak resident memory of the run; list MB: resident\n"
+                "   right after the list load)\n");
+}
+
+void printFigures(const Sizes &sizes, const Design &d, const Figures &m)
+{
+    const char *name = d.literal ? "literal" : (d.batch ? "batched" : "cached");
+    std::printf("%-8s %8d %9d %10.1f %10.1f %11.1f %11.1f %8llu %10.1f %10.1f\n", name, m.listed, m.written,
+                m.invoicesPerSecond(), m.linesPerSecond(), m.perWritten, m.perWrittenAtShare,
+                static_cast<unsigned long long>(m.maxPerInvoice), m.peakKb / 1024.0, m.rssAfterLoadKb / 1024.0);
+    std::printf("         load %.2f s (peak %.1f MB), run %.2f s (CPU %.2f s: %.1f invoices per CPU second), "
+                "%llu statements for %d invoices (%d written with %d stock lines)\n",
+                m.loadSeconds, m.peakAfterLoadKb / 1024.0, m.runSeconds, m.runCpuSeconds, m.invoicesPerCpuSecond(),
+                static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
+                int(std::lround(sizes.lines * sizes.stockShare)));
+    std::fflush(stdout);
+}
+
+// Every figure the transfer is held to, in one call: statements per invoice
+// and throughput at N = 10,000 (both designs), the rate with 1 ms before
+// every statement at N = 500, and peak memory at N = 100,000; L = 10, S = 0.8,
+// G = 5, M = 200 throughout. Returns whether every goal was met.
+bool goalsRun(const QString &root, bool batch, int runs)
+{
+    struct Goal {
+        QString what;
+        double value;
+        QString measured;
+        QString goal;
+        bool met;
+    };
+    QList<Goal> goals;
+    const Design engine{false, batch, 0};
+    const Design literal{true, false, 0};
+
+    Sizes big;
+    big.invoices = 10000;
+    const QString baseBig = prepare(QDir(root).filePath(QStringLiteral("n10000")), big);
+    const QString work = QDir(root).filePath(QStringLiteral("run"));
+    printHeading(big, 0, runs);
+    const Figures e = measure(baseBig, work, big, engine, runs);
+    printFigures(big, engine, e);
+    const Figures l = measure(baseBig, work, big, literal, runs);
+    printFigures(big, literal, l);
+
+    Sizes small;
+    small.invoices = 500;
+    const QString baseSmall = prepare(QDir(root).filePath(QStringLiteral("n500")), small);
+    const Design slow{false, batch, 1};
+    printHeading(small, 1, runs);
+    const Figures s = measure(baseSmall, work, small, slow, runs);
+    printFigures(small, slow, s);
+
+    Sizes huge;
+    huge.invoices = 100000;
+    const QString baseHuge = prepare(QDir(root).filePath(QStringLiteral("n100000")), huge);
+    printHeading(huge, 0, 1);
+    const Figures h = measure(baseHuge, work, huge, engine, 1);
+    printFigures(huge, engine, h);
+
+    const auto num = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    goals.append({QStringLiteral("statements per invoice (L = 10, 8 stock lines, G = 5)"), e.perWrittenAtShare,
+                  num(e.perWrittenAtShare, 1) + QStringLiteral(" (literal design ") + num(l.perWrittenAtShare, 1) +
+                      QLatin1Char(')'),
+                  QStringLiteral("at most 35"), e.perWrittenAtShare <= 35});
+    goals.append({QStringLiteral("invoices per second, N = 10,000"), e.invoicesPerSecond(),
+                  num(e.invoicesPerSecond(), 0) + QStringLiteral(" (literal design ") +
+                      num(l.invoicesPerSecond(), 0) + QLatin1Char(')'),
+                  QStringLiteral("at least 1,000"), e.invoicesPerSecond() >= 1000});
+    goals.append({QStringLiteral("invoices per second, 1 ms per statement, N = 500"), s.invoicesPerSecond(),
+                  num(s.invoicesPerSecond(), 1), QStringLiteral("at least 25"), s.invoicesPerSecond() >= 25});
+    goals.append({QStringLiteral("peak memory, N = 100,000"), h.peakKb / 1024.0,
+                  num(h.peakKb / 1024.0, 1) + QStringLiteral(" MB"), QStringLiteral("under 150 MB"),
+                  h.peakKb / 1024.0 < 150});
+
+    std::printf("\n%-52s %-34s %-16s %s\n", "goal", "measured", "required", "");
+    bool all = true;
+    for (const Goal &g : goals) {
+        std::printf("%-52s %-34s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
+                    g.met ? "met" : "MISSED");
+        all = all && g.met;
+    }
+    std::fflush(stdout);
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -323,6 +499,9 @@ int main(int argc, char **argv)
     opt("dir", "DIR", "Folder of the generated databases (kept and reused).");
     p.addOption(QCommandLineOption(QStringLiteral("literal"), QStringLiteral("Measure the literal design only.")));
     p.addOption(QCommandLineOption(QStringLiteral("compare"), QStringLiteral("Measure the cached engine and the literal design.")));
+    p.addOption(QCommandLineOption(QStringLiteral("batch"), QStringLiteral("Write each invoice's line rows and counters batched.")));
+    p.addOption(QCommandLineOption(QStringLiteral("goals"),
+                                   QStringLiteral("Measure every goal at its fixed sizes and print them (exit 3 if one is missed).")));
     // One measured run on a prepared folder (the benchmark starts itself with it).
     QCommandLineOption worker(QStringLiteral("worker"), QStringLiteral("internal"), QStringLiteral("DIR"));
     worker.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -348,10 +527,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool literalOnly = p.isSet(QStringLiteral("literal"));
+    const bool batch = p.isSet(QStringLiteral("batch"));
 
     try {
         if (p.isSet(worker)) {
-            const Figures f = runOnce(p.value(worker), sizes, literalOnly, latencyMs);
+            const Figures f = runOnce(p.value(worker), sizes, literalOnly, batch, latencyMs);
             std::printf("%s\n", qPrintable(f.line()));
             return 0;
         }
@@ -359,85 +539,19 @@ int main(int argc, char **argv)
         QTemporaryDir temp;
         const QString root = p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath()
                                                             : temp.path();
-        const QString base = QDir(root).filePath(QStringLiteral("base"));
+        if (p.isSet(QStringLiteral("goals")))
+            return goalsRun(root, batch, runs) ? 0 : 3;
+
+        const QString base = prepare(root, sizes);
         const QString work = QDir(root).filePath(QStringLiteral("run"));
-        QFile keyFile(QDir(base).filePath(QStringLiteral("sizes.txt")));
-        const bool reuse = keyFile.open(QIODevice::ReadOnly) && QString::fromUtf8(keyFile.readAll()) == sizes.key();
-        keyFile.close();
-        if (!reuse) {
-            std::printf("generating %s ...\n", qPrintable(sizes.key()));
-            std::fflush(stdout);
-            QDir().mkpath(base);
-            QFile::remove(keyFile.fileName());
-            demo::Options o;
-            o.dir = base;
-            o.logoDb = kLogoDb;
-            o.etaDb = kEtaDb;
-            o.invoices = sizes.invoices;
-            o.lines = sizes.lines;
-            o.stockShare = sizes.stockShare;
-            o.months = 1;
-            o.groups = sizes.groups;
-            o.mappings = sizes.mappings;
-            o.customers = sizes.customers;
-            o.seed = sizes.seed;
-            o.force = true;
-            const demo::Summary s = demo::generate(o);
-            std::printf("%s\n", qPrintable(s.line()));
-            if (!keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw db::Error(QStringLiteral("cannot write %1").arg(keyFile.fileName()));
-            keyFile.write(sizes.key().toUtf8());
-            keyFile.close();
-        }
-
-        QList<bool> designs;
+        QList<Design> designs;
         if (p.isSet(QStringLiteral("compare")))
-            designs = {false, true};
+            designs = {Design{false, batch, latencyMs}, Design{true, false, latencyMs}};
         else
-            designs = {literalOnly};
-
-        std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices,
-                    sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
-        std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s",
-                    "lines/s", "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
-        std::printf("  (stmt/inv: statements per written invoice; @S: those with round(L*S) stock lines; max: most\n"
-                    "   statements of one invoice; peak MB: peak resident memory of the run; list MB: resident\n"
-                    "   right after the list load)\n");
-        for (const bool literal : designs) {
-            QList<Figures> results;
-            for (int r = 0; r < runs; ++r) {
-                copyDatabases(base, work);
-                QStringList args = QCoreApplication::arguments().mid(1);
-                args << QStringLiteral("--worker") << work;
-                if (literal && !args.contains(QStringLiteral("--literal")))
-                    args << QStringLiteral("--literal");
-                if (!literal)
-                    args.removeAll(QStringLiteral("--literal"));
-                QProcess proc;
-                proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                proc.start(QCoreApplication::applicationFilePath(), args);
-                proc.waitForFinished(-1);
-                Figures f;
-                if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 ||
-                    !Figures::parse(QString::fromUtf8(proc.readAllStandardOutput()), f))
-                    throw db::Error(QStringLiteral("the measured run failed (exit %1)").arg(proc.exitCode()));
-                results << f;
-            }
-            const Figures m = medianOf(results);
-            std::printf("%-8s %8d %9d %10.1f %10.1f %11.1f %11.1f %8llu %10.1f %10.1f\n",
-                        literal ? "literal" : "cached", m.listed, m.written, m.invoicesPerSecond(),
-                        m.linesPerSecond(), m.perWritten, m.perWrittenAtShare,
-                        static_cast<unsigned long long>(m.maxPerInvoice), m.peakKb / 1024.0,
-                        m.rssAfterLoadKb / 1024.0);
-            std::printf("         load %.2f s (peak %.1f MB), run %.2f s (CPU %.2f s: %.1f invoices per CPU second), "
-                        "%llu statements for %d invoices (%d written with %d stock lines)\n",
-                        m.loadSeconds, m.peakAfterLoadKb / 1024.0, m.runSeconds, m.runCpuSeconds,
-                        m.invoicesPerCpuSecond(),
-                        static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
-                        int(std::lround(sizes.lines * sizes.stockShare)));
-            std::fflush(stdout);
-        }
-        QDir(work).removeRecursively();
+            designs = {Design{literalOnly, batch && !literalOnly, latencyMs}};
+        printHeading(sizes, latencyMs, runs);
+        for (const Design &d : designs)
+            printFigures(sizes, d, measure(base, work, sizes, d, runs));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_transfer: %s\n", e.what());
         return 1;

@@ -258,16 +258,7 @@ bool TransferEngine::headerStands(const Invoice &inv, const Customer &cust)
 void TransferEngine::FatFisInsert(const Invoice &inv, Customer &cust, bool &write)
 {
     write = false;
-    if (options.cacheLookups) {
-        // The three numbers in one statement; the later steps of the invoice
-        // reuse them, as nothing else writes those tables meanwhile.
-        ADOQuery1.setSql(sql::maxRefNos());
-        ADOQuery1.open();
-        m_stkRefNo = qint32(ADOQuery1.asInt(QStringLiteral("STKFIS")) + 1);
-        m_carRefNo = qint32(ADOQuery1.asInt(QStringLiteral("CARFIS")) + 1);
-        m_ctx.FatFisRefNo = qint32(ADOQuery1.asInt(QStringLiteral("FATFIS")) + 1);
-        ADOQuery1.close();
-    } else {
+    if (!options.cacheLookups) {
         m_stkRefNo = nextRefNo(sql::maxStkFis());
         m_carRefNo = nextRefNo(sql::maxCarFis());
         m_ctx.FatFisRefNo = nextRefNo(sql::maxFatFis());
@@ -280,7 +271,25 @@ void TransferEngine::FatFisInsert(const Invoice &inv, Customer &cust, bool &writ
         m_session.appendLog(inv.definition + QLatin1Char(' ') + inv.taxNr + QStringLiteral(" Vergi No Bulunamadı. "));
         return;
     }
-    if (headerStands(inv, cust)) {
+    bool stands = false;
+    if (options.cacheLookups) {
+        // The three numbers and the already-written check in one statement;
+        // the later steps of the invoice reuse the numbers, as nothing else
+        // writes those tables meanwhile.
+        ADOQuery1.setSql(sql::maxRefNosAndHeader());
+        ADOQuery1.setText(QStringLiteral("pEvrakNo1"), inv.ficheNo);
+        ADOQuery1.setText(QStringLiteral("pCarKod"), cust.kod);
+        ADOQuery1.setDateTime(QStringLiteral("pTar"), inv.date);
+        ADOQuery1.open();
+        m_stkRefNo = qint32(ADOQuery1.asInt(QStringLiteral("STKFIS")) + 1);
+        m_carRefNo = qint32(ADOQuery1.asInt(QStringLiteral("CARFIS")) + 1);
+        m_ctx.FatFisRefNo = qint32(ADOQuery1.asInt(QStringLiteral("FATFIS")) + 1);
+        stands = ADOQuery1.asInt(QStringLiteral("ADET")) > 0;
+        ADOQuery1.close();
+    } else {
+        stands = headerStands(inv, cust);
+    }
+    if (stands) {
         // Written by an earlier run whose mark did not reach LOGO: mark it now, write nothing.
         m_session.appendLog(inv.ficheNo + QStringLiteral(" zaten aktarılmış, yeniden yazılmadı."));
         if (!options.dryRun)

@@ -428,11 +428,13 @@ QString maxCarFis()
 {
     return QStringLiteral("SELECT MAX(CARFISREFNO) AS HARREFDEGER From CARFIS ");
 }
-QString maxRefNos()
+QString maxRefNosAndHeader()
 {
     return QStringLiteral("SELECT (SELECT MAX(FATFISREFNO) FROM FATFIS) AS FATFIS,"
                           "(SELECT MAX(STKFISREFNO) FROM STKFIS) AS STKFIS,"
-                          "(SELECT MAX(CARFISREFNO) FROM CARFIS) AS CARFIS");
+                          "(SELECT MAX(CARFISREFNO) FROM CARFIS) AS CARFIS,"
+                          "(SELECT COUNT(*) FROM FATFIS WHERE FATFISEVRAKNO1=:pEvrakNo1 AND "
+                          "FATFISCARKOD=:pCarKod AND FATFISTAR=:pTar) AS ADET");
 }
 
 QString customerByTaxNo()

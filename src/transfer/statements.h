@@ -30,8 +30,9 @@ QString logoStockList(const LogoNames &logo); // source
 QString maxFatFis();
 QString maxStkFis();
 QString maxCarFis();
-// The three maxima in one statement: columns FATFIS, STKFIS, CARFIS.
-QString maxRefNos();
+// The three maxima and the header check in one statement: columns FATFIS,
+// STKFIS, CARFIS and ADET (the headerExists() count; same parameters).
+QString maxRefNosAndHeader();
 QString customerByTaxNo();                 // :pVDNO
 QString customerByIdentity();              // :pkmNO
 QString identityNo(const LogoNames &logo); // source, :pREF

@@ -423,14 +423,32 @@ private slots:
         QCOMPARE(dumps[1], dumps[0]);
     }
 
-    // Ten lines (eight of them stock lines) and five accounting groups: no
-    // more than 35 statements per invoice once each code has been seen.
+    // Ten lines (eight of them stock lines) and five accounting groups, once
+    // each code has been seen: the statements sent per invoice, both ways of
+    // finding the customer, rows one statement each and batched. The bounds
+    // are the counts of the present engine (the goal is at most 35): a step
+    // that starts repeating a lookup per line or per invoice fails here.
+    void statementsPerInvoice_data()
+    {
+        QTest::addColumn<bool>("byTaxNumber");
+        QTest::addColumn<bool>("batchWrites");
+        QTest::addColumn<int>("most");
+        QTest::newRow("tax number, row by row") << true << false << 31;
+        QTest::newRow("identity number, row by row") << false << false << 32;
+        QTest::newRow("tax number, batched") << true << true << 13;
+        QTest::newRow("identity number, batched") << false << true << 14;
+    }
+
     void statementsPerInvoice()
     {
+        QFETCH(bool, byTaxNumber);
+        QFETCH(bool, batchWrites);
+        QFETCH(int, most);
         TransferFixture fx;
-        fx.customer(QStringLiteral("120.02"), QStringLiteral("Ayşe"), QString(), QStringLiteral("11111111111"));
-        const qint64 c =
-            fx.client(QStringLiteral("C2"), QStringLiteral("AYŞE"), QString(), QStringLiteral("11111111111"));
+        const QString taxNo = byTaxNumber ? QStringLiteral("1234567890") : QString();
+        const QString identityNo = byTaxNumber ? QString() : QStringLiteral("11111111111");
+        fx.customer(QStringLiteral("120.02"), QStringLiteral("Ayşe"), taxNo, identityNo);
+        const qint64 c = fx.client(QStringLiteral("C2"), QStringLiteral("AYŞE"), taxNo, identityNo);
         for (int g = 1; g <= 5; ++g)
             fx.accountingGroup(QStringLiteral("M%1").arg(g), QStringLiteral("600 %1").arg(g));
         QList<qint64> items;
@@ -453,16 +471,19 @@ private slots:
                 fx.line(inv, i, i <= 8 ? 0 : 4, items.at(i - 1), 1, 10, 10, 18);
         }
         Harness h(fx);
+        h.engine.options.batchWrites = batchWrites;
         h.load();
         QList<quint64> at;
         h.engine.progress = [&](int, int) { at << h.statements(); };
-        h.run();
+        const RunResult r = h.run();
+        QCOMPARE(r.written, invoices);
         QCOMPARE(at.size(), invoices);
         for (int n = 1; n < invoices; ++n) {
             const quint64 perInvoice = at.at(n) - at.at(n - 1);
-            QVERIFY2(perInvoice <= 35,
+            QVERIFY2(perInvoice <= quint64(most),
                      qPrintable(QStringLiteral("invoice %1: %2 statements").arg(n + 1).arg(perInvoice)));
         }
+        QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM STKHAR")).toInt(), 8 * invoices);
         QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(DISTINCT FATHARMUHKOD) FROM FATHAR")).toInt(), 1);
         QCOMPARE(fx.eta().value(QStringLiteral("SELECT FATHARMUHKOD FROM FATHAR")).toString(), QStringLiteral("600 3"));
     }
