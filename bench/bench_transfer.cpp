@@ -94,6 +94,7 @@ struct Figures {
     long peakKb = 0;
     long peakAfterLoadKb = 0;
     long rssAfterLoadKb = 0; // resident right after the list load
+    double waitedSeconds = 0; // simulated round trips in all
 
     double invoicesPerSecond() const { return runSeconds > 0 ? seen / runSeconds : 0; }
     double linesPerSecond() const { return runSeconds > 0 ? double(lines) / runSeconds : 0; }
@@ -103,7 +104,7 @@ struct Figures {
     {
         return QStringLiteral("RESULT listed=%1 seen=%2 written=%3 lines=%4 load=%5 run=%6 statements=%7 "
                               "perWritten=%8 perWrittenAtShare=%9 atShare=%10 maxPerInvoice=%11 peakKb=%12 "
-                              "peakAfterLoadKb=%13 cpu=%14 rssAfterLoadKb=%15")
+                              "peakAfterLoadKb=%13 cpu=%14 rssAfterLoadKb=%15 waited=%16")
             .arg(listed)
             .arg(seen)
             .arg(written)
@@ -118,7 +119,8 @@ struct Figures {
             .arg(peakKb)
             .arg(peakAfterLoadKb)
             .arg(runCpuSeconds, 0, 'f', 6)
-            .arg(rssAfterLoadKb);
+            .arg(rssAfterLoadKb)
+            .arg(waitedSeconds, 0, 'f', 6);
     }
 
     static bool parse(const QString &text, Figures &f)
@@ -145,6 +147,7 @@ struct Figures {
         f.peakAfterLoadKb = v.value(QStringLiteral("peakAfterLoadKb")).toLong();
         f.runCpuSeconds = v.value(QStringLiteral("cpu")).toDouble();
         f.rssAfterLoadKb = v.value(QStringLiteral("rssAfterLoadKb")).toLong();
+        f.waitedSeconds = v.value(QStringLiteral("waited")).toDouble();
         return true;
     }
 };
@@ -182,6 +185,39 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The simulated round trip before each statement. A sleep overshoots (by a
+// few tenths of a millisecond on a virtual machine); the overshoot is taken
+// off the next wait, so that n statements wait n times the delay in all, as n
+// round trips would, and the processing between them is never counted as
+// waiting.
+class Latency
+{
+public:
+    explicit Latency(std::chrono::nanoseconds delay) : m_delay(delay) {}
+
+    void wait()
+    {
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::nanoseconds want = m_delay - m_overshoot;
+        if (want <= std::chrono::nanoseconds::zero()) {
+            m_overshoot = -want;
+            return;
+        }
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(want);
+        const std::chrono::nanoseconds slept = Clock::now() - start;
+        m_waited += slept;
+        m_overshoot = slept - want;
+    }
+
+    double waitedSeconds() const { return double(m_waited.count()) / 1e9; }
+
+private:
+    std::chrono::nanoseconds m_delay;
+    std::chrono::nanoseconds m_overshoot{0};
+    std::chrono::nanoseconds m_waited{0};
+};
+
 // One measured run on the databases in dir (changed by the run).
 Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch, double latencyMs)
 {
@@ -197,11 +233,11 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
     session.targetFirm = QStringLiteral("DEMO");
     session.targetPeriod = QStringLiteral("2024");
 
+    Latency latency(std::chrono::nanoseconds(qint64(latencyMs * 1e6)));
     if (latencyMs > 0) {
-        const auto delay = std::chrono::nanoseconds(qint64(latencyMs * 1e6));
-        const auto sleep = [delay] { std::this_thread::sleep_for(delay); };
-        session.target.setBeforeStatement(sleep);
-        session.source.setBeforeStatement(sleep);
+        const auto wait = [&latency] { latency.wait(); };
+        session.target.setBeforeStatement(wait);
+        session.source.setBeforeStatement(wait);
     }
 
     Figures f;
@@ -263,6 +299,7 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
     f.perWritten = r.written ? double(sumWritten) / r.written : 0;
     f.perWrittenAtShare = f.atShare ? double(sumAtShare) / f.atShare : 0;
     f.peakKb = peakRssKb();
+    f.waitedSeconds = latency.waitedSeconds();
     return f;
 }
 
@@ -302,6 +339,7 @@ Figures medianOf(const QList<Figures> &runs)
     m.peakKb = long(pick(&Figures::peakKb));
     m.peakAfterLoadKb = long(pick(&Figures::peakAfterLoadKb));
     m.rssAfterLoadKb = long(pick(&Figures::rssAfterLoadKb));
+    m.waitedSeconds = pick(&Figures::waitedSeconds);
     return m;
 }
 
@@ -403,6 +441,8 @@ void printFigures(const Sizes &sizes, const Design &d, const Figures &m)
                 m.loadSeconds, m.peakAfterLoadKb / 1024.0, m.runSeconds, m.runCpuSeconds, m.invoicesPerCpuSecond(),
                 static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
                 int(std::lround(sizes.lines * sizes.stockShare)));
+    if (d.latencyMs > 0)
+        std::printf("         waited %.2f s in all for the simulated round trips\n", m.waitedSeconds);
     std::fflush(stdout);
 }
 
