@@ -521,21 +521,50 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
 
     Dataset &q = ADOQuery6;
     q.setSql(sql::fatHarInsert());
-    q.setDateTime(QStringLiteral("pTar"), inv.date);
-    q.setInt(QStringLiteral("pRefNo"), m_ctx.FatFisRefNo);
-    q.setText(QStringLiteral("pCarKod"), cust.kod);
-    q.setInt(QStringLiteral("pHarSira"), m_ctx.InvoiceLineNo);
+    setLineRowCommon(q, inv, m_ctx.FatFisRefNo, cust.kod, c, code, in, v);
     q.setInt(QStringLiteral("pKodTipi"), codeType);
-    q.setText(QStringLiteral("pStkKod"), c.kod);
-    q.setText(QStringLiteral("pStkCins"), c.cins);
-    q.setText(QStringLiteral("pStkBirim"), c.birim);
-    q.setText(QStringLiteral("pDepo"), QStringLiteral("D-01"));
-    q.setText(QStringLiteral("pBarkod"), code);
     q.setDouble(QStringLiteral("pMiktar"), v.quantity);
     if (v.priceIsSingle)
         q.setSingle(QStringLiteral("pFiyat"), v.p);
     else
         q.setDouble(QStringLiteral("pFiyat"), v.invoicePrice);
+    q.setDouble(QStringLiteral("pOtvMatrah"), in.total);
+    q.setText(QStringLiteral("pTEVKOD"), withholding ? QStringLiteral("624") : QString());
+    q.setInt(QStringLiteral("pTEVORAN"), withholding ? 20 : 0);
+    q.setText(QStringLiteral("pMUHKOD"), accounting);
+    writeLineRow(q, m_pendingFatHar);
+
+    if (t == QLatin1String("S")) {
+        Card sc = c;
+        if (!options.cacheLookups) {
+            const StockGroup again = stockGroup(code, true);
+            sc = card(again.eKod, false, true);
+        }
+        q.setSql(sql::stkHarInsert());
+        setLineRowCommon(q, inv, m_ctx.StkFisRefNo, cust.kod, sc, code, in, v);
+        q.setSingle(QStringLiteral("pMiktar"), v.q);
+        q.setSingle(QStringLiteral("pFiyat"), v.p);
+        q.setInt(QStringLiteral("pOtvMatrah"), 0);
+        writeLineRow(q, m_pendingStkHar);
+    }
+
+    m_ctx.LineVatAmount = v.lineVat;
+    vatSum += double(v.lineVat);
+}
+
+void TransferEngine::setLineRowCommon(Dataset &q, const Invoice &inv, qint32 refNo, const QString &carKod,
+                                      const Card &c, const QString &barcode, const LineInput &in,
+                                      const LineValues &v)
+{
+    q.setDateTime(QStringLiteral("pTar"), inv.date);
+    q.setInt(QStringLiteral("pRefNo"), refNo);
+    q.setText(QStringLiteral("pCarKod"), carKod);
+    q.setInt(QStringLiteral("pHarSira"), m_ctx.InvoiceLineNo);
+    q.setText(QStringLiteral("pStkKod"), c.kod);
+    q.setText(QStringLiteral("pStkCins"), c.cins);
+    q.setText(QStringLiteral("pStkBirim"), c.birim);
+    q.setText(QStringLiteral("pDepo"), QStringLiteral("D-01"));
+    q.setText(QStringLiteral("pBarkod"), barcode);
     q.setDouble(QStringLiteral("pTutar"), in.total);
     q.setInt(QStringLiteral("pKdv"), v.vatPercent);
     setDiscounts(q, v);
@@ -546,56 +575,16 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
     q.setDouble(QStringLiteral("pNetTutar"), in.total);
     q.setSingle(QStringLiteral("pNetFiyat"), v.p);
     q.setSingle(QStringLiteral("pMaliyet"), v.cost);
-    q.setDouble(QStringLiteral("pOtvMatrah"), in.total);
     q.setInt(QStringLiteral("pOtvOran"), 0);
     q.setInt(QStringLiteral("pOtvTut"), 0);
-    q.setText(QStringLiteral("pTEVKOD"), withholding ? QStringLiteral("624") : QString());
-    q.setInt(QStringLiteral("pTEVORAN"), withholding ? 20 : 0);
-    q.setText(QStringLiteral("pMUHKOD"), accounting);
+}
+
+void TransferEngine::writeLineRow(Dataset &q, QList<db::Params> &pending)
+{
     if (options.batchWrites)
-        m_pendingFatHar.append(q.params()); // written with the invoice's other lines
+        pending.append(q.params()); // written with the invoice's other lines
     else
         q.execSQL();
-
-    if (t == QLatin1String("S")) {
-        Card sc = c;
-        if (!options.cacheLookups) {
-            const StockGroup again = stockGroup(code, true);
-            sc = card(again.eKod, false, true);
-        }
-        q.setSql(sql::stkHarInsert());
-        q.setDateTime(QStringLiteral("pTar"), inv.date);
-        q.setInt(QStringLiteral("pRefNo"), m_ctx.StkFisRefNo);
-        q.setText(QStringLiteral("pCarKod"), cust.kod);
-        q.setInt(QStringLiteral("pHarSira"), m_ctx.InvoiceLineNo);
-        q.setText(QStringLiteral("pStkKod"), sc.kod);
-        q.setText(QStringLiteral("pStkCins"), sc.cins);
-        q.setText(QStringLiteral("pStkBirim"), sc.birim);
-        q.setText(QStringLiteral("pDepo"), QStringLiteral("D-01"));
-        q.setText(QStringLiteral("pBarkod"), code);
-        q.setSingle(QStringLiteral("pMiktar"), v.q);
-        q.setSingle(QStringLiteral("pFiyat"), v.p);
-        q.setDouble(QStringLiteral("pTutar"), in.total);
-        q.setInt(QStringLiteral("pKdv"), v.vatPercent);
-        setDiscounts(q, v);
-        q.setSingle(QStringLiteral("pTopInd"), v.discountTotal);
-        q.setDouble(QStringLiteral("pKdvMatrah"), v.vatBase);
-        q.setDouble(QStringLiteral("pKdvTut"), v.vatAmount);
-        q.setDouble(QStringLiteral("pTopTutar"), in.total);
-        q.setDouble(QStringLiteral("pNetTutar"), in.total);
-        q.setSingle(QStringLiteral("pNetFiyat"), v.p);
-        q.setSingle(QStringLiteral("pMaliyet"), v.cost);
-        q.setInt(QStringLiteral("pOtvMatrah"), 0);
-        q.setInt(QStringLiteral("pOtvOran"), 0);
-        q.setInt(QStringLiteral("pOtvTut"), 0);
-        if (options.batchWrites)
-            m_pendingStkHar.append(q.params());
-        else
-            q.execSQL();
-    }
-
-    m_ctx.LineVatAmount = v.lineVat;
-    vatSum += double(v.lineVat);
 }
 
 void TransferEngine::insertLineRows(QList<db::Params> &rows, QString (*text)(int), QList<QStringList> &names)

@@ -17,6 +17,9 @@
 
 namespace tarvel::transfer {
 
+struct LineInput;
+struct LineValues;
+
 // Program-wide values shared by the steps of a run.
 struct TransferContext {
     qint32 InvoicesSeen = 0;    // unsent invoices processed by the run
@@ -99,6 +102,12 @@ private:
     void FatHarInsert(const Invoice &inv, const Customer &cust, double &vatSum);
     void CarInsert(const Invoice &inv, const Customer &cust, double vatSum);
     void insertLineRows(QList<db::Params> &rows, QString (*text)(int), QList<QStringList> &names);
+    // The parameters an invoice line's FATHAR and STKHAR rows share; each
+    // step then sets those it writes its own way.
+    void setLineRowCommon(db::Dataset &q, const Invoice &inv, qint32 refNo, const QString &carKod, const Card &c,
+                          const QString &barcode, const LineInput &in, const LineValues &v);
+    // Writes the row now, or keeps it for the invoice's multi-row insert.
+    void writeLineRow(db::Dataset &q, QList<db::Params> &pending);
 
     qint32 nextRefNo(const QString &sql);
     void resolveCustomer(const Invoice &inv, Customer &cust);

@@ -10,9 +10,9 @@ namespace tarvel::test {
 
 namespace {
 
-QString readFixture(const char *name)
+QString readFixture(const QString &path)
 {
-    QFile f(QStringLiteral(TRANSFER_FIXTURE_DIR "/") + QLatin1String(name));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("cannot read fixture %1").arg(f.fileName()));
     return QString::fromUtf8(f.readAll());
@@ -154,8 +154,12 @@ TransferFixture::TransferFixture()
         throw db::Error(QStringLiteral("no temporary folder"));
     m_eta = std::make_unique<RawDb>(targetFile());
     m_logo = std::make_unique<RawDb>(logoFile());
-    m_eta->exec(QStringLiteral("BEGIN;") + readFixture("fixture_eta.sql") + QStringLiteral("COMMIT;"));
-    m_logo->exec(QStringLiteral("BEGIN;") + readFixture("fixture_logo.sql") + QStringLiteral("COMMIT;"));
+    // The target is the program's own company-database schema and mapping
+    // tables; LOGO is a small firm 001, period 01 of its own.
+    m_eta->exec(QStringLiteral("BEGIN;") + readFixture(QStringLiteral(TARVEL_SCHEMA_DIR "/eta.sql")) +
+                readFixture(QStringLiteral(TARVEL_SCHEMA_DIR "/mapping.sql")) + QStringLiteral("COMMIT;"));
+    m_logo->exec(QStringLiteral("BEGIN;") + readFixture(QStringLiteral(TRANSFER_FIXTURE_DIR "/fixture_logo.sql")) +
+                 QStringLiteral("COMMIT;"));
     m_eta->exec(QStringLiteral("INSERT INTO HARREFNO VALUES ('1',0),('2',0),('3',0)"));
 }
 
@@ -233,22 +237,24 @@ void TransferFixture::logoGroup(const QString &bKod, const QString &eKod, const 
 void TransferFixture::customer(const QString &kod, const QString &unvan, const QString &taxNo,
                                const QString &identityNo, double borc, double bakiye)
 {
-    m_eta->exec(QStringLiteral("INSERT INTO CARKART VALUES (?,?,'Çankaya VD',?,?,?)"),
+    m_eta->exec(QStringLiteral("INSERT INTO CARKART (CARKOD,CARUNVAN,CARVERDAIRE,CARVERHESNO,CARBORCTOP,CARBAKIYE) "
+                               "VALUES (?,?,'Çankaya VD',?,?,?)"),
                 {kod, unvan, taxNo, borc, bakiye});
-    m_eta->exec(QStringLiteral("INSERT INTO ADRESLER VALUES (?,1,'0312','Cadde ' || ?,'Kat 2','Daire 3','06100',"
-                               "'TÜRKİYE','ANKARA','ÇANKAYA')"),
+    m_eta->exec(QStringLiteral("INSERT INTO ADRESLER (ADRKOD1,ADRITEMNO,ADRTEL1,ADRADRES1,ADRADRES2,ADRADRES3,"
+                               "ADRPOSTAKOD,ADRULKE,ADRIL,ADRILCE) VALUES (?,1,'0312','Cadde ' || ?,'Kat 2','Daire 3',"
+                               "'06100','TÜRKİYE','ANKARA','ÇANKAYA')"),
                 {kod, kod});
-    m_eta->exec(QStringLiteral("INSERT INTO KIMLIKLER VALUES (?,?)"), {kod, identityNo});
+    m_eta->exec(QStringLiteral("INSERT INTO KIMLIKLER (KIMKOD,KIMMERNISNO) VALUES (?,?)"), {kod, identityNo});
 }
 
 void TransferFixture::stockCard(const QString &kod, const QString &cins, const QString &birim)
 {
-    m_eta->exec(QStringLiteral("INSERT INTO STKKART VALUES (?,?,?)"), {kod, cins, birim});
+    m_eta->exec(QStringLiteral("INSERT INTO STKKART (STKKOD,STKCINSI,STKBIRIM) VALUES (?,?,?)"), {kod, cins, birim});
 }
 
 void TransferFixture::serviceCard(const QString &kod, const QString &ad, const QString &birim)
 {
-    m_eta->exec(QStringLiteral("INSERT INTO HIZMET VALUES (?,?,?)"), {kod, ad, birim});
+    m_eta->exec(QStringLiteral("INSERT INTO HIZMET (HIZKOD,HIZADI,HIZBIRIM) VALUES (?,?,?)"), {kod, ad, birim});
 }
 
 void TransferFixture::accountingGroup(const QString &logoKod, const QString &muhKod)
