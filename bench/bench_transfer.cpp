@@ -85,7 +85,7 @@ struct Figures {
     qint64 lines = 0;
     double loadSeconds = 0;
     double runSeconds = 0;
-    double runCpuSeconds = 0; // user + system time of the run
+    double runCpuSeconds = 0;     // user + system time of the run
     quint64 statements = 0;       // during the run, both connections
     double perWritten = 0;        // mean over invoices whose rows were written
     double perWrittenAtShare = 0; // the same over those with exactly round(L * S) stock lines
@@ -93,7 +93,7 @@ struct Figures {
     quint64 maxPerInvoice = 0;
     long peakKb = 0;
     long peakAfterLoadKb = 0;
-    long rssAfterLoadKb = 0; // resident right after the list load
+    long rssAfterLoadKb = 0;  // resident right after the list load
     double waitedSeconds = 0; // simulated round trips in all
 
     double invoicesPerSecond() const { return runSeconds > 0 ? seen / runSeconds : 0; }
@@ -190,8 +190,7 @@ double cpuSeconds()
 // off the next wait, so that n statements wait n times the delay in all, as n
 // round trips would, and the processing between them is never counted as
 // waiting.
-class Latency
-{
+class Latency {
 public:
     explicit Latency(std::chrono::nanoseconds delay) : m_delay(delay) {}
 
@@ -392,15 +391,13 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
     QList<Figures> results;
     for (int r = 0; r < runs; ++r) {
         copyDatabases(base, work);
-        QStringList args = {QStringLiteral("--invoices"),    QString::number(sizes.invoices),
-                            QStringLiteral("--lines"),       QString::number(sizes.lines),
-                            QStringLiteral("--stock-share"), QString::number(sizes.stockShare),
-                            QStringLiteral("--groups"),      QString::number(sizes.groups),
-                            QStringLiteral("--mappings"),    QString::number(sizes.mappings),
-                            QStringLiteral("--customers"),   QString::number(sizes.customers),
-                            QStringLiteral("--seed"),        QString::number(sizes.seed),
-                            QStringLiteral("--latency-ms"),  QString::number(d.latencyMs),
-                            QStringLiteral("--worker"),      work};
+        QStringList args = {
+            QStringLiteral("--invoices"),    QString::number(sizes.invoices), QStringLiteral("--lines"),
+            QString::number(sizes.lines),    QStringLiteral("--stock-share"), QString::number(sizes.stockShare),
+            QStringLiteral("--groups"),      QString::number(sizes.groups),   QStringLiteral("--mappings"),
+            QString::number(sizes.mappings), QStringLiteral("--customers"),   QString::number(sizes.customers),
+            QStringLiteral("--seed"),        QString::number(sizes.seed),     QStringLiteral("--latency-ms"),
+            QString::number(d.latencyMs),    QStringLiteral("--worker"),      work};
         if (d.literal)
             args << QStringLiteral("--literal");
         if (d.batch)
@@ -421,10 +418,10 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
 
 void printHeading(const Sizes &sizes, double latencyMs, int runs)
 {
-    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices,
-                sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
-    std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s",
-                "lines/s", "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
+    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices, sizes.lines,
+                sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
+    std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s", "lines/s",
+                "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
     std::printf("  (stmt/inv: statements per written invoice; @S: those with round(L*S) stock lines; max: most\n"
                 "   statements of one invoice; peak MB: peak resident memory of the run; list MB: resident\n"
                 "   right after the list load)\n");
@@ -494,8 +491,8 @@ bool goalsRun(const QString &root, bool batch, int runs)
                       QLatin1Char(')'),
                   QStringLiteral("at most 35"), e.perWrittenAtShare <= 35});
     goals.append({QStringLiteral("invoices per second, N = 10,000"), e.invoicesPerSecond(),
-                  num(e.invoicesPerSecond(), 0) + QStringLiteral(" (literal design ") +
-                      num(l.invoicesPerSecond(), 0) + QLatin1Char(')'),
+                  num(e.invoicesPerSecond(), 0) + QStringLiteral(" (literal design ") + num(l.invoicesPerSecond(), 0) +
+                      QLatin1Char(')'),
                   QStringLiteral("at least 1,000"), e.invoicesPerSecond() >= 1000});
     goals.append({QStringLiteral("invoices per second, 1 ms per statement, N = 500"), s.invoicesPerSecond(),
                   num(s.invoicesPerSecond(), 1), QStringLiteral("at least 25"), s.invoicesPerSecond() >= 25});
@@ -538,10 +535,13 @@ int main(int argc, char **argv)
     opt("runs", "R", "Runs per design; figures are medians (default 1).", "1");
     opt("dir", "DIR", "Folder of the generated databases (kept and reused).");
     p.addOption(QCommandLineOption(QStringLiteral("literal"), QStringLiteral("Measure the literal design only.")));
-    p.addOption(QCommandLineOption(QStringLiteral("compare"), QStringLiteral("Measure the cached engine and the literal design.")));
-    p.addOption(QCommandLineOption(QStringLiteral("batch"), QStringLiteral("Write each invoice's line rows and counters batched.")));
-    p.addOption(QCommandLineOption(QStringLiteral("goals"),
-                                   QStringLiteral("Measure every goal at its fixed sizes and print them (exit 3 if one is missed).")));
+    p.addOption(QCommandLineOption(QStringLiteral("compare"),
+                                   QStringLiteral("Measure the cached engine and the literal design.")));
+    p.addOption(QCommandLineOption(QStringLiteral("batch"),
+                                   QStringLiteral("Write each invoice's line rows and counters batched.")));
+    p.addOption(QCommandLineOption(
+        QStringLiteral("goals"),
+        QStringLiteral("Measure every goal at its fixed sizes and print them (exit 3 if one is missed).")));
     // One measured run on a prepared folder (the benchmark starts itself with it).
     QCommandLineOption worker(QStringLiteral("worker"), QStringLiteral("internal"), QStringLiteral("DIR"));
     worker.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -577,8 +577,8 @@ int main(int argc, char **argv)
         }
 
         QTemporaryDir temp;
-        const QString root = p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath()
-                                                            : temp.path();
+        const QString root =
+            p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath() : temp.path();
         if (p.isSet(QStringLiteral("goals")))
             return goalsRun(root, batch, runs) ? 0 : 3;
 

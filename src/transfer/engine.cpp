@@ -553,8 +553,7 @@ void TransferEngine::FatHarInsert(const Invoice &inv, const Customer &cust, doub
 }
 
 void TransferEngine::setLineRowCommon(Dataset &q, const Invoice &inv, qint32 refNo, const QString &carKod,
-                                      const Card &c, const QString &barcode, const LineInput &in,
-                                      const LineValues &v)
+                                      const Card &c, const QString &barcode, const LineInput &in, const LineValues &v)
 {
     q.setDateTime(QStringLiteral("pTar"), inv.date);
     q.setInt(QStringLiteral("pRefNo"), refNo);

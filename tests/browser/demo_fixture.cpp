@@ -1,10 +1,9 @@
 #include "demo_fixture.h"
 
 #include "demo/generator.h"
+#include "raw_db.h"
 
 #include <QDir>
-#include <sqlite3.h>
-#include <stdexcept>
 
 namespace tarvel::test {
 
@@ -12,45 +11,7 @@ namespace {
 
 QList<QVariantList> query(const QString &file, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    QList<QVariantList> rows;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
-        const std::string msg = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        throw std::runtime_error(msg + " in " + text.toStdString());
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVariantList row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                row << QVariant(qint64(sqlite3_column_int64(st, i)));
-                break;
-            case SQLITE_FLOAT:
-                row << QVariant(sqlite3_column_double(st, i));
-                break;
-            case SQLITE_NULL:
-                row << QVariant();
-                break;
-            default:
-                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-            }
-        }
-        rows << row;
-    }
-    const std::string msg = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (rc != SQLITE_DONE)
-        throw std::runtime_error(msg);
-    return rows;
+    return RawDb(file, RawDb::Open::Shared).rows(sql);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ target_link_libraries(test_db_odbc_text PRIVATE tarvel_db Qt6::Test)
 add_test(NAME db.odbc_text COMMAND test_db_odbc_text)
 
 add_executable(test_db_odbc_backend test_db_odbc_backend.cpp)
-target_link_libraries(test_db_odbc_backend PRIVATE tarvel_db Qt6::Test PkgConfig::SQLITE3)
+target_link_libraries(test_db_odbc_backend PRIVATE tarvel_db tarvel_test_rawdb Qt6::Test)
 if(TARVEL_SQLITE3_ODBC_LIBRARY)
   target_compile_definitions(test_db_odbc_backend PRIVATE
     TARVEL_SQLITE3_ODBC_LIBRARY="${TARVEL_SQLITE3_ODBC_LIBRARY}")

@@ -4,14 +4,15 @@
 
 #include "db/backend.h"
 
+#include "raw_db.h"
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 #include "db/odbc_string.h"
 
 using namespace tarvel::db;
+using tarvel::test::RawDb;
 
 namespace {
 
@@ -25,32 +26,6 @@ QString sqliteDriver()
 #else
     return {};
 #endif
-}
-
-void sqliteExec(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-    char *message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    const QString text = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
-}
-
-// A value as the file holds it, read past the ODBC driver.
-double storedDouble(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    double v = qQNaN();
-    if (sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return v;
 }
 
 Param param(const char *name, ParamType type, const QVariant &value)
@@ -107,14 +82,15 @@ void OdbcBackendTest::initTestCase()
         QSKIP("The SQLite3 ODBC driver is not installed (package libsqliteodbc).");
     QVERIFY(m_dir.isValid());
     m_file = m_dir.filePath(QStringLiteral("odbc.sqlite"));
-    sqliteExec(m_file,
-               "CREATE TABLE vals (id integer PRIMARY KEY, i bigint, f float, t nvarchar(400), d datetime);"
-               "CREATE TABLE kinds (n int, big bigint, f float, amount decimal(28,9), name nvarchar(50),"
-               " at datetime, raw blob);"
-               "INSERT INTO kinds VALUES (7, 5000000000, 2.5, 12.125, 'Şule', '2024-02-29 13:45:56.123', x'00ff10');"
-               "INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
-               "CREATE TABLE marks (id int, sent int);"
-               "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);");
+    RawDb(m_file, RawDb::Open::Shared)
+        .exec(QStringLiteral(
+            "CREATE TABLE vals (id integer PRIMARY KEY, i bigint, f float, t nvarchar(400), d datetime);"
+            "CREATE TABLE kinds (n int, big bigint, f float, amount decimal(28,9), name nvarchar(50),"
+            " at datetime, raw blob);"
+            "INSERT INTO kinds VALUES (7, 5000000000, 2.5, 12.125, 'Şule', '2024-02-29 13:45:56.123', x'00ff10');"
+            "INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+            "CREATE TABLE marks (id int, sent int);"
+            "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
 }
 
 std::unique_ptr<Backend> OdbcBackendTest::open() const
@@ -184,7 +160,9 @@ void OdbcBackendTest::typedValuesComeBackExactly()
     if (got.typeId() == QMetaType::Double) {
         // The SQLite ODBC driver reads doubles back with 15 digits only, so
         // the exact value is checked in the file.
-        QCOMPARE(storedDouble(m_file, "SELECT f FROM vals"), expected.toDouble());
+        // as the file holds it, read past the ODBC driver
+        QCOMPARE(RawDb(m_file, RawDb::Open::Shared).value(QStringLiteral("SELECT f FROM vals")).toDouble(),
+                 expected.toDouble());
         QCOMPARE(QString::number(got.toDouble(), 'g', 15), QString::number(expected.toDouble(), 'g', 15));
     } else {
         QCOMPARE(got, expected);

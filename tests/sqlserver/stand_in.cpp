@@ -3,13 +3,12 @@
 #include "app/inifile.h"
 #include "db/odbc_string.h"
 #include "demo/generator.h"
+#include "raw_db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <sqlite3.h>
-#include <stdexcept>
 
 namespace tarvel::test {
 
@@ -110,56 +109,7 @@ QList<QJsonObject> StandIn::logEntries(const QString &kind) const
 
 QList<QVariantList> StandIn::query(const QString &file, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    sqlite3_busy_timeout(db, 5000);
-    const QByteArray text = sql.toUtf8();
-    QList<QVariantList> rows;
-    const char *tail = text.constData();
-    const char *end = tail + text.size();
-    // Several statements are run in turn; the rows are those of the last.
-    while (tail < end) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, tail, int(end - tail), &st, &tail) != SQLITE_OK) {
-            const std::string msg = sqlite3_errmsg(db);
-            sqlite3_close(db);
-            throw std::runtime_error(msg + " in " + text.toStdString());
-        }
-        if (!st)
-            break;
-        rows.clear();
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QVariantList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER:
-                    row << QVariant(qint64(sqlite3_column_int64(st, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    row << QVariant(sqlite3_column_double(st, i));
-                    break;
-                case SQLITE_NULL:
-                    row << QVariant();
-                    break;
-                default:
-                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-                }
-            }
-            rows << row;
-        }
-        const std::string msg = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            sqlite3_close(db);
-            throw std::runtime_error(msg);
-        }
-    }
-    sqlite3_close(db);
-    return rows;
+    return RawDb(file, RawDb::Open::Shared).rows(sql);
 }
 
 QVariant StandIn::value(const QString &file, const QString &sql)

@@ -6,6 +6,7 @@
 #include "db/backend.h"
 #include "db/odbc_string.h"
 
+#include "raw_db.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -13,9 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace tarvel::db;
+using tarvel::test::RawDb;
 
 namespace {
 
@@ -29,50 +30,6 @@ QString freeTdsDriver()
 #else
     return {};
 #endif
-}
-
-bool sqliteExec(const QString &file, const char *sql, QString *error = nullptr)
-{
-    sqlite3 *db = nullptr;
-    char *message = nullptr;
-    const int rc = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK
-                       ? sqlite3_exec(db, sql, nullptr, nullptr, &message)
-                       : SQLITE_CANTOPEN;
-    if (error)
-        *error = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
-// The first row of a query, read from the file itself.
-QVariantList storedRow(const QString &file, const char *sql)
-{
-    QVariantList row;
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                row << qlonglong(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                row << sqlite3_column_double(st, c);
-                break;
-            case SQLITE_NULL:
-                row << QVariant();
-                break;
-            default:
-                row << QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(st, c)),
-                                          sqlite3_column_bytes16(st, c) / 2);
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return row;
 }
 
 Param param(const char *name, ParamType type, const QVariant &value)
@@ -146,13 +103,10 @@ void SqlServerBackendTest::initTestCase()
     m_database = QStringLiteral("ODBCTEST_%1").arg(QCoreApplication::applicationPid());
     m_file = QDir(qEnvironmentVariable("TARVEL_TDS_DIR")).filePath(m_database + QStringLiteral(".sqlite"));
     QFile::remove(m_file);
-    QString error;
-    QVERIFY2(sqliteExec(m_file,
-                        "CREATE TABLE vals (id int, i bigint, f float, t nvarchar(400), d datetime);"
-                        "CREATE TABLE marks (id int, sent int);"
-                        "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);",
-                        &error),
-             qPrintable(error));
+    RawDb(m_file, RawDb::Open::Shared)
+        .exec(QStringLiteral("CREATE TABLE vals (id int, i bigint, f float, t nvarchar(400), d datetime);"
+                             "CREATE TABLE marks (id int, sent int);"
+                             "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
 }
 
 ConnectionParams SqlServerBackendTest::params() const
@@ -249,7 +203,7 @@ void SqlServerBackendTest::typedValuesComeBackExactly()
     }
 
     const QByteArray stored = QStringLiteral("SELECT %1, length(%1), typeof(%1) FROM vals").arg(column).toUtf8();
-    const QVariantList file = storedRow(m_file, stored.constData());
+    const QVariantList file = RawDb(m_file, RawDb::Open::Shared).rows(QString::fromUtf8(stored)).value(0);
     QCOMPARE(file.size(), 3);
     if (!expected.isValid())
         QCOMPARE(file.at(2).toString(), QStringLiteral("null"));

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QMap>
-#include <sqlite3.h>
 
 namespace tarvel::test {
 
@@ -18,135 +17,7 @@ QString readFixture(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-void bindAll(sqlite3_stmt *st, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i) {
-        const QVariant &v = binds.at(i);
-        const int idx = i + 1;
-        if (!v.isValid() || v.isNull()) {
-            sqlite3_bind_null(st, idx);
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(st, idx, v.toDouble());
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(st, idx, v.toLongLong());
-        } else {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-    }
-}
-
 } // namespace
-
-RawDb::RawDb(const QString &file)
-{
-    if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
-        throw db::Error(QStringLiteral("cannot open %1").arg(file));
-    sqlite3_busy_timeout(m_db, 2000);
-    // The files live only as long as one test: no need to wait for the disk.
-    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"));
-}
-
-RawDb::~RawDb()
-{
-    sqlite3_close(m_db);
-}
-
-void RawDb::exec(const QString &sql, const QVariantList &binds)
-{
-    if (binds.isEmpty()) {
-        char *msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(msg);
-            sqlite3_free(msg);
-            throw db::Error(text);
-        }
-        return;
-    }
-    rows(sql, binds);
-}
-
-QList<QVariantList> RawDb::rows(const QString &sql, const QVariantList &binds)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw db::Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
-    bindAll(st, binds);
-    QList<QVariantList> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVariantList row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                row << QVariant(qlonglong(sqlite3_column_int64(st, c)));
-                break;
-            case SQLITE_FLOAT:
-                row << QVariant(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_NULL:
-                row << QVariant();
-                break;
-            default:
-                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
-            }
-        }
-        out << row;
-    }
-    const QString err = QString::fromUtf8(sqlite3_errmsg(m_db));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        throw db::Error(err);
-    return out;
-}
-
-QVariant RawDb::value(const QString &sql, const QVariantList &binds)
-{
-    const auto r = rows(sql, binds);
-    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
-}
-
-QStringList RawDb::lines(const QString &sql, const QVariantList &binds)
-{
-    QStringList out;
-    for (const QVariantList &row : rows(sql, binds)) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 15);
-            else
-                cells << v.toString();
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-qint64 RawDb::lastId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
-
-QString RawDb::dump(const QString &table)
-{
-    QString out;
-    for (const QVariantList &row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 17);
-            else
-                cells << v.toString();
-        }
-        out += table + QLatin1Char(':') + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-    }
-    return out;
-}
 
 TransferFixture::TransferFixture()
 {

@@ -5,35 +5,14 @@
 // data layer (so they neither count as statements nor share its faults).
 
 #include "connect/session.h"
+#include "raw_db.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
 
 #include <QTemporaryDir>
 #include <QVariant>
 
-struct sqlite3;
-
 namespace tarvel::test {
-
-class RawDb {
-public:
-    explicit RawDb(const QString &file);
-    ~RawDb();
-    RawDb(const RawDb &) = delete;
-    RawDb &operator=(const RawDb &) = delete;
-
-    void exec(const QString &sql, const QVariantList &binds = {});
-    QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {});
-    QVariant value(const QString &sql, const QVariantList &binds = {});
-    qint64 lastId() const;
-    // Every row of a table as text, one line a row, in rowid order.
-    QString dump(const QString &table);
-    // Rows of a query as "a|b|c" (numbers with 15 significant digits, NULL as "NULL").
-    QStringList lines(const QString &sql, const QVariantList &binds = {});
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 class TransferFixture {
 public:
