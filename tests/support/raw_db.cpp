@@ -26,6 +26,21 @@ void bindAll(sqlite3_stmt *st, const QVariantList &binds)
     }
 }
 
+// A row as "a|b|c": NULL as "NULL", doubles with the given significant digits.
+QString joinCells(const QVariantList &row, int digits)
+{
+    QStringList cells;
+    for (const QVariant &v : row) {
+        if (!v.isValid())
+            cells << QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::Double)
+            cells << QString::number(v.toDouble(), 'g', digits);
+        else
+            cells << v.toString();
+    }
+    return cells.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 RawDb::RawDb(const QString &file, Open mode)
@@ -116,18 +131,8 @@ QVariant RawDb::value(const QString &sql, const QVariantList &binds)
 QStringList RawDb::lines(const QString &sql, const QVariantList &binds)
 {
     QStringList out;
-    for (const QVariantList &row : rows(sql, binds)) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 15);
-            else
-                cells << v.toString();
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
+    for (const QVariantList &row : rows(sql, binds))
+        out << joinCells(row, 15);
     return out;
 }
 
@@ -139,18 +144,8 @@ qint64 RawDb::lastId() const
 QString RawDb::dump(const QString &table)
 {
     QString out;
-    for (const QVariantList &row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
-        QStringList cells;
-        for (const QVariant &v : row) {
-            if (!v.isValid())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::Double)
-                cells << QString::number(v.toDouble(), 'g', 17);
-            else
-                cells << v.toString();
-        }
-        out += table + QLatin1Char(':') + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-    }
+    for (const QVariantList &row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
+        out += table + QLatin1Char(':') + joinCells(row, 17) + QLatin1Char('\n');
     return out;
 }
 
