@@ -10,14 +10,14 @@
 
 #include "app/inifile.h"
 #include "app/widgets/dbgrid.h"
-#include "app/widgets/prompter.h"
+#include "bench_support.h"
 #include "browser/menuler.h"
 #include "connect/session.h"
 #include "demo/generator.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,37 +31,9 @@ using namespace tarvel;
 
 namespace {
 
-// Boxes are counted, not shown: a benchmark must not wait for a click.
-class SilentPrompter : public ui::Prompter {
-public:
-    QStringList errors;
-    void information(QWidget *, const QString &, const QString &) override {}
-    void error(QWidget *, const QString &text, const QString &) override { errors << text; }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    void setBusy(bool) override {}
-    void showModal(QWidget *) override {}
-};
-
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
-}
-
-struct Stats {
-    double median = 0, p95 = 0, max = 0, min = 0;
-};
-
-Stats stats(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.isEmpty())
-        return s;
-    s.min = v.first();
-    s.max = v.last();
-    s.median = v.at(v.size() / 2);
-    s.p95 = v.at(std::min<qsizetype>(v.size() - 1, qsizetype(v.size() * 0.95)));
-    return s;
 }
 
 } // namespace
@@ -74,11 +46,12 @@ int main(int argc, char **argv)
 
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("dir"), QStringLiteral("Folder of the generated databases (kept)."), QStringLiteral("DIR")});
+    p.addOption(
+        {QStringLiteral("dir"), QStringLiteral("Folder of the generated databases (kept)."), QStringLiteral("DIR")});
     p.addOption({QStringLiteral("invoices"), QStringLiteral("Invoices in the period (default 100000)."),
                  QStringLiteral("N"), QStringLiteral("100000")});
-    p.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the loaded list (default 10000)."), QStringLiteral("R"),
-                 QStringLiteral("10000")});
+    p.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the loaded list (default 10000)."),
+                 QStringLiteral("R"), QStringLiteral("10000")});
     p.addOption({QStringLiteral("moves"), QStringLiteral("Cursor moves measured (default 300)."), QStringLiteral("M"),
                  QStringLiteral("300")});
     p.addOption({QStringLiteral("check"), QStringLiteral("Exit 1 when a figure is over its budget.")});
@@ -89,7 +62,8 @@ int main(int argc, char **argv)
     const int moves = p.value(QStringLiteral("moves")).toInt();
 
     QTemporaryDir temp;
-    const QString dir = p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath() : temp.path();
+    const QString dir =
+        p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath() : temp.path();
     demo::Options o;
     o.dir = dir;
     o.invoices = invoices;
@@ -101,8 +75,7 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(s.line()));
     }
 
-    SilentPrompter prompter;
-    ui::Prompter::install(&prompter);
+    bench::SilentPrompter prompter;
 
     Session session;
     db::ConnectionParams cp;
@@ -189,8 +162,9 @@ int main(int argc, char **argv)
         }
     }
 
-    const Stats l = stats(loadMs), q = stats(queryMs), pt = stats(paintMs), m = stats(moveMs),
-                lq = stats(queryOnlyMs), rl = stats(reloadMs), j = stats(jumpMs);
+    const bench::Stats l = bench::stats(loadMs), q = bench::stats(queryMs), pt = bench::stats(paintMs),
+                       m = bench::stats(moveMs), lq = bench::stats(queryOnlyMs), rl = bench::stats(reloadMs),
+                       j = bench::stats(jumpMs);
     std::printf("invoices in the period: %d, listed: %d, lines per invoice: %d\n", invoices, listed, lines);
     std::printf("load (command + first paint), 5 runs: median %.1f ms, max %.1f ms  [command %.1f ms, paint %.1f ms]\n",
                 l.median, l.max, q.median, pt.median);
@@ -205,7 +179,7 @@ int main(int argc, char **argv)
 
     const bool loadOk = l.median <= 1000.0;
     const bool moveOk = m.median <= 20.0;
-    std::printf("budget: load <= 1000 ms %s; cursor move <= 20 ms %s\n", loadOk ? "ok" : "OVER", moveOk ? "ok" : "OVER");
-    ui::Prompter::install(nullptr);
+    std::printf("budget: load <= 1000 ms %s; cursor move <= 20 ms %s\n", loadOk ? "ok" : "OVER",
+                moveOk ? "ok" : "OVER");
     return p.isSet(QStringLiteral("check")) && !(loadOk && moveOk) ? 1 : 0;
 }

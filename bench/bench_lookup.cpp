@@ -11,7 +11,7 @@
 // without it a temporary folder is used. --check ends with code 1 when a
 // figure is over its budget (keystroke 100 ms, first invoice rows 1 s).
 
-#include "app/widgets/prompter.h"
+#include "bench_support.h"
 #include "connect/session.h"
 #include "demo/generator.h"
 #include "lookup/cariform_window.h"
@@ -32,32 +32,6 @@
 using namespace tarvel;
 
 namespace {
-
-class SilentPrompter : public ui::Prompter {
-public:
-    QStringList errors;
-    void information(QWidget *, const QString &, const QString &) override {}
-    void error(QWidget *, const QString &text, const QString &) override { errors << text; }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    void setBusy(bool) override {}
-    void showModal(QWidget *) override {}
-};
-
-struct Stats {
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.isEmpty())
-        return s;
-    s.max = v.last();
-    s.median = v.at(v.size() / 2);
-    s.p95 = v.at(std::min<qsizetype>(v.size() - 1, qsizetype(v.size() * 0.95)));
-    return s;
-}
 
 double msSince(const QElapsedTimer &t)
 {
@@ -84,7 +58,7 @@ QList<double> typeWord(QLineEdit *box, const QString &word, QWidget *paint)
 
 void report(const char *what, const QList<double> &v, double *worst = nullptr)
 {
-    const Stats s = stats(v);
+    const bench::Stats s = bench::stats(v);
     std::printf("%s: median %.1f ms, p95 %.1f ms, max %.1f ms (%lld)\n", what, s.median, s.p95, s.max,
                 qlonglong(v.size()));
     if (worst)
@@ -98,8 +72,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentPrompter prompter;
-    ui::Prompter::install(&prompter);
+    bench::SilentPrompter prompter;
 
     QCommandLineParser p;
     p.addHelpOption();
@@ -276,8 +249,8 @@ int main(int argc, char **argv)
         if (!prompter.errors.isEmpty())
             std::printf("errors: %s\n", qPrintable(prompter.errors.join(QStringLiteral(" | "))));
         if (p.isSet(QStringLiteral("check"))) {
-            const bool ok = stats(codeKeys).p95 <= 100 && stats(titleKeys).p95 <= 100 && stats(firstRows).max <= 1000 &&
-                            prompter.errors.isEmpty();
+            const bool ok = bench::stats(codeKeys).p95 <= 100 && bench::stats(titleKeys).p95 <= 100 &&
+                            bench::stats(firstRows).max <= 1000 && prompter.errors.isEmpty();
             std::printf("check: %s\n", ok ? "within budget" : "OVER BUDGET");
             return ok ? 0 : 1;
         }

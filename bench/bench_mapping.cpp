@@ -11,7 +11,7 @@
 // without it a temporary folder is used. --check ends with code 1 when a
 // figure is over its budget (fill 5 s, keystroke 50 ms).
 
-#include "app/widgets/prompter.h"
+#include "bench_support.h"
 #include "connect/session.h"
 #include "demo/generator.h"
 #include "mapping/lookup_delegate.h"
@@ -32,22 +32,6 @@
 using namespace tarvel;
 
 namespace {
-
-struct Stats {
-    double median = 0, p95 = 0, max = 0;
-};
-
-Stats stats(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.isEmpty())
-        return s;
-    s.max = v.last();
-    s.median = v.at(v.size() / 2);
-    s.p95 = v.at(std::min<qsizetype>(v.size() - 1, qsizetype(v.size() * 0.95)));
-    return s;
-}
 
 void exec(const QString &file, const QString &sql)
 {
@@ -90,15 +74,6 @@ void prepare(const QString &dir, int codes)
     marker.open(QIODevice::WriteOnly);
 }
 
-class SilentPrompter : public ui::Prompter {
-public:
-    void information(QWidget *, const QString &, const QString &) override {}
-    void error(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return true; }
-    void setBusy(bool) override {}
-    void showModal(QWidget *) override {}
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,8 +81,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentPrompter prompter;
-    ui::Prompter::install(&prompter);
+    bench::SilentPrompter prompter(true);
 
     QCommandLineParser p;
     p.addHelpOption();
@@ -162,7 +136,7 @@ int main(int argc, char **argv)
                 if (n != codes)
                     throw std::runtime_error("filled " + std::to_string(n) + " rows");
             }
-            const Stats ls = stats(list), fs = stats(fill);
+            const bench::Stats ls = bench::stats(list), fs = bench::stats(fill);
             std::printf(
                 "aktar, %s: list load median %.0f ms; create+fill+reload median %.0f ms, max %.0f ms (%d runs)\n",
                 grouped ? "groups of 1000 rows" : "row by row", ls.median, fs.median, fs.max, runs);
@@ -189,7 +163,7 @@ int main(int argc, char **argv)
                 widen << t.nsecsElapsed() / 1e6;
             }
         }
-        const Stats ks = stats(keys), ws = stats(widen);
+        const bench::Stats ks = bench::stats(keys), ws = bench::stats(widen);
         std::printf("list narrowing per keystroke: median %.2f ms, p95 %.2f ms, max %.2f ms (%lld keys)\n", ks.median,
                     ks.p95, ks.max, qlonglong(keys.size()));
         std::printf("list widening per backspace: median %.2f ms, p95 %.2f ms, max %.2f ms\n", ws.median, ws.p95,
@@ -216,7 +190,7 @@ int main(int argc, char **argv)
                 typed << t.nsecsElapsed() / 1e6;
             }
         }
-        const Stats es = stats(typed);
+        const bench::Stats es = bench::stats(typed);
         std::printf("editor keystroke (narrow + popup + paint): median %.2f ms, p95 %.2f ms, max %.2f ms\n", es.median,
                     es.p95, es.max);
 
