@@ -2,18 +2,13 @@
 
 #include "cp1254.h"
 #include "db/types.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tarvel {
 
@@ -254,21 +249,6 @@ constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFil
                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-// The rename of the temporary file lives in the folder: flush the folder too,
-// or a power cut can bring back the old name.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 } // namespace
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
@@ -366,32 +346,9 @@ void IniFile::Batch::commit()
         return;
     }
 
-    QSaveFile out(name);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw writeError(name, out.errorString());
-    // The temporary file takes the old file's permissions; tighten them before
-    // any secret reaches the disk.
-    if (m_ownerOnly && !out.setPermissions(kOwnerOnly)) {
-        out.cancelWriting();
-        throw writeError(name, QStringLiteral("izinler değiştirilemedi"));
-    }
-    // QSaveFile does not notice a failure of its own buffer flush at commit()
-    // (a full disk would then replace the old file by a cut one): flush and
-    // sync here and check both before the rename.
-    bool written = out.write(data) == data.size() && out.flush();
-#ifdef Q_OS_UNIX
-    if (written && ::fsync(out.handle()) != 0)
-        written = false;
-#endif
-    if (!written) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
+    const QString reason = saveWhole(name, data, m_ownerOnly);
+    if (!reason.isEmpty())
         throw writeError(name, reason);
-    }
-    if (!out.commit())
-        throw writeError(name, out.errorString());
-    syncFolder(info.absolutePath());
 }
 
 QString shortDateText(const QDate &date)

@@ -1,5 +1,7 @@
 #include "reports/designfile.h"
 
+#include "app/savefile.h"
+
 #include "reports/jsonutil.h"
 
 #include "db/types.h"
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace tarvel::reports {
 
@@ -260,9 +261,9 @@ Report loadDesignFromBytes(const QByteArray &bytes, const QString &fileName)
 
 void saveDesignFile(const Report &report, const QString &fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(saveDesignToBytes(report)) < 0 || !f.commit())
-        throw db::Error(QStringLiteral("'%1' kaydedilemedi: %2").arg(fileName, f.errorString()));
+    const QString reason = saveWhole(fileName, saveDesignToBytes(report));
+    if (!reason.isEmpty())
+        throw db::Error(QStringLiteral("'%1' kaydedilemedi: %2").arg(fileName, reason));
 }
 
 Report loadDesignFile(const QString &fileName)

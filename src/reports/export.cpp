@@ -1,5 +1,7 @@
 #include "reports/export.h"
 
+#include "app/savefile.h"
+
 #include "reports/expression.h"
 #include "reports/render.h"
 
@@ -14,7 +16,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -157,8 +158,9 @@ QString frameCss(const Primitive &p)
 void htmlText(QTextStream &out, const Primitive &p)
 {
     const QRectF box = p.clip.isValid() ? p.clip : p.rect;
-    out << "<div class=\"b\" style=\"left:" << mm(box.left()) << ";top:" << mm(box.top()) << ";width:"
-        << mm(box.width()) << ";height:" << mm(box.height()) << ";" << (p.clip.isValid() ? "overflow:hidden;" : "");
+    out << "<div class=\"b\" style=\"left:" << mm(box.left()) << ";top:" << mm(box.top())
+        << ";width:" << mm(box.width()) << ";height:" << mm(box.height()) << ";"
+        << (p.clip.isValid() ? "overflow:hidden;" : "");
     if (p.fill.isValid() && p.fill.alpha() > 0)
         out << "background:" << cssColor(p.fill) << ";";
     out << "\">";
@@ -187,15 +189,15 @@ void htmlText(QTextStream &out, const Primitive &p)
             x = left + inner - l.width;
         else if (p.hAlign == HAlign::Center)
             x = left + (inner - l.width) / 2;
-        out << "<div class=\"t\" style=\"left:" << mm(x - box.left()) << ";top:" << mm(top + l.y - box.top())
-            << ";" << font << "\">" << l.text.toHtmlEscaped() << "</div>";
+        out << "<div class=\"t\" style=\"left:" << mm(x - box.left()) << ";top:" << mm(top + l.y - box.top()) << ";"
+            << font << "\">" << l.text.toHtmlEscaped() << "</div>";
     }
     out << "</div>\n";
     const QString frame = frameCss(p);
     if (!frame.isEmpty())
-        out << "<div class=\"b\" style=\"left:" << mm(p.rect.left()) << ";top:" << mm(p.rect.top()) << ";width:"
-            << mm(p.rect.width()) << ";height:" << mm(p.rect.height()) << ";box-sizing:border-box;" << frame
-            << "\"></div>\n";
+        out << "<div class=\"b\" style=\"left:" << mm(p.rect.left()) << ";top:" << mm(p.rect.top())
+            << ";width:" << mm(p.rect.width()) << ";height:" << mm(p.rect.height()) << ";box-sizing:border-box;"
+            << frame << "\"></div>\n";
 }
 
 void svgFrame(QTextStream &svg, const Primitive &p)
@@ -203,7 +205,8 @@ void svgFrame(QTextStream &svg, const Primitive &p)
     if (!p.frame || p.frameWidth <= 0)
         return;
     const QRectF r = p.rect;
-    const QString stroke = QStringLiteral("stroke=\"%1\" stroke-width=\"%2\"").arg(cssColor(p.frameColor), num(p.frameWidth));
+    const QString stroke =
+        QStringLiteral("stroke=\"%1\" stroke-width=\"%2\"").arg(cssColor(p.frameColor), num(p.frameWidth));
     auto line = [&](QPointF a, QPointF b) {
         svg << "<line x1=\"" << num(a.x()) << "\" y1=\"" << num(a.y()) << "\" x2=\"" << num(b.x()) << "\" y2=\""
             << num(b.y()) << "\" " << stroke << "/>";
@@ -262,9 +265,6 @@ void svgBarcode(QTextStream &svg, const Primitive &p)
 
 void exportHtml(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, f.errorString()));
     QString html;
     QTextStream out(&html);
     out << "<!DOCTYPE html>\n<html lang=\"tr\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
@@ -336,8 +336,9 @@ void exportHtml(const PreparedReport &report, const QString &fileName)
     }
     out << "</body>\n</html>\n";
     out.flush();
-    if (f.write(html.toUtf8()) < 0 || !f.commit())
-        throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, f.errorString()));
+    const QString reason = saveWhole(fileName, html.toUtf8());
+    if (!reason.isEmpty())
+        throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, reason));
 }
 
 // ------------------------------------------------------------------ Excel
@@ -508,19 +509,20 @@ void exportXlsx(const PreparedReport &report, const QString &fileName)
         const QList<const Primitive *> &ps = it.value();
         const Primitive &p = *ps.first();
         if (ps.size() == 1 && isNumeric(p.value)) {
-            worksheet_write_number(ws, row, col, p.value.toDouble(), book.format(p, p.format.isEmpty()
-                                                                                      ? QString()
-                                                                                      : excelNumberFormat(p.format)));
+            worksheet_write_number(ws, row, col, p.value.toDouble(),
+                                   book.format(p, p.format.isEmpty() ? QString() : excelNumberFormat(p.format)));
             continue;
         }
         if (ps.size() == 1 && (p.value.typeId() == QMetaType::QDateTime || p.value.typeId() == QMetaType::QDate)) {
-            const QDateTime dt = p.value.typeId() == QMetaType::QDate ? p.value.toDate().startOfDay() : p.value.toDateTime();
+            const QDateTime dt =
+                p.value.typeId() == QMetaType::QDate ? p.value.toDate().startOfDay() : p.value.toDateTime();
             if (dt.isValid() && dt.date().year() >= 1900) {
-                lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                               dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+                lxw_datetime d{dt.date().year(), dt.date().month(),  dt.date().day(),
+                               dt.time().hour(), dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                 worksheet_write_datetime(ws, row, col, &d,
-                                         book.format(p, dt.time() == QTime(0, 0) ? QStringLiteral("dd.mm.yyyy")
-                                                                                 : QStringLiteral("dd.mm.yyyy hh:mm:ss")));
+                                         book.format(p, dt.time() == QTime(0, 0)
+                                                            ? QStringLiteral("dd.mm.yyyy")
+                                                            : QStringLiteral("dd.mm.yyyy hh:mm:ss")));
                 continue;
             }
         }

@@ -1,5 +1,7 @@
 #include "reports/prepared.h"
 
+#include "app/savefile.h"
+
 #include "reports/jsonutil.h"
 
 #include "db/types.h"
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace tarvel::reports {
 
@@ -24,8 +25,8 @@ constexpr double kMax = 100000;
 const struct {
     PrimKind kind;
     const char *key;
-} kKinds[] = {{PrimKind::Text, "text"},       {PrimKind::Line, "line"},       {PrimKind::Rect, "rect"},
-              {PrimKind::Image, "image"},     {PrimKind::Barcode, "barcode"}, {PrimKind::CheckBox, "checkBox"}};
+} kKinds[] = {{PrimKind::Text, "text"},   {PrimKind::Line, "line"},       {PrimKind::Rect, "rect"},
+              {PrimKind::Image, "image"}, {PrimKind::Barcode, "barcode"}, {PrimKind::CheckBox, "checkBox"}};
 
 QJsonArray rectToJson(const QRectF &r)
 {
@@ -206,8 +207,8 @@ PreparedReport loadPreparedFromBytes(const QByteArray &bytes)
     for (int i = 0; i < imgs.size(); ++i) {
         if (!imgs.at(i).isString())
             r.fail(QStringLiteral("images[%1]").arg(i), QStringLiteral("resim bekleniyordu"));
-        const auto data = QByteArray::fromBase64Encoding(imgs.at(i).toString().toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+        const auto data =
+            QByteArray::fromBase64Encoding(imgs.at(i).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         images.append(data ? QImage::fromData(*data) : QImage());
     }
     const QJsonArray pages = r.array(root.value(QLatin1String("pages")), QStringLiteral("pages"), 1000000);
@@ -279,9 +280,9 @@ PreparedReport loadPreparedFromBytes(const QByteArray &bytes)
 
 void savePreparedFile(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(savePreparedToBytes(report)) < 0 || !f.commit())
-        throw db::Error(QStringLiteral("'%1' kaydedilemedi: %2").arg(fileName, f.errorString()));
+    const QString reason = saveWhole(fileName, savePreparedToBytes(report));
+    if (!reason.isEmpty())
+        throw db::Error(QStringLiteral("'%1' kaydedilemedi: %2").arg(fileName, reason));
 }
 
 PreparedReport loadPreparedFile(const QString &fileName)

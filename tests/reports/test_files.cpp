@@ -6,6 +6,7 @@
 #include "reports/component.h"
 #include "reports/designfile.h"
 #include "reports/engine.h"
+#include "reports/export.h"
 #include "reports/render.h"
 
 #include "db/types.h"
@@ -13,8 +14,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using namespace tarvel::reports;
 using tarvel::db::Error;
@@ -133,16 +140,19 @@ private slots:
             << QByteArray(R"({"format":"tarvel-report","version":1,"pages":[{"bands":[{"type":"groupHeader"}]}]})")
             << QStringLiteral("bilinmeyen bant türü 'groupHeader'");
         QTest::newRow("height not a number")
-            << QByteArray(R"({"format":"tarvel-report","version":1,"pages":[{"bands":[{"type":"masterData","height":"x"}]}]})")
+            << QByteArray(
+                   R"({"format":"tarvel-report","version":1,"pages":[{"bands":[{"type":"masterData","height":"x"}]}]})")
             << QStringLiteral("pages[0].bands[0].height");
         QTest::newRow("margins wider than paper")
-            << QByteArray(R"({"format":"tarvel-report","version":1,"pages":[{"paper":{"width":50,"height":50},"margins":{"left":30,"right":30}}]})")
+            << QByteArray(
+                   R"({"format":"tarvel-report","version":1,"pages":[{"paper":{"width":50,"height":50},"margins":{"left":30,"right":30}}]})")
             << QStringLiteral("kenar boşlukları");
         QTest::newRow("label grid out of range")
             << QByteArray(R"({"format":"tarvel-report","version":1,"pages":[{"labels":{"columns":0}}]})")
             << QStringLiteral("labels.columns");
         QTest::newRow("bad colour")
-            << QByteArray(R"({"format":"tarvel-report","version":1,"pages":[{"bands":[{"type":"pageHeader","items":[{"kind":"text","color":"red"}]}]}]})")
+            << QByteArray(
+                   R"({"format":"tarvel-report","version":1,"pages":[{"bands":[{"type":"pageHeader","items":[{"kind":"text","color":"red"}]}]}]})")
             << QStringLiteral("renk");
     }
 
@@ -224,7 +234,8 @@ private slots:
         reg.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &stock);
         Report design = everything();
         design.pages[0].band(BandType::DetailData)->stretch = true;
-        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("C001_A1"), {}});
+        const PreparedReport pr =
+            prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("C001_A1"), {}});
         QVERIFY(pr.pages.size() >= 4);
 
         const QString file = m_dir.filePath(QStringLiteral("hazir.frp"));
@@ -249,6 +260,65 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, loadPreparedFromBytes(saveDesignToBytes(design)));
         QVERIFY_THROWS_EXCEPTION(Error, loadPreparedFromBytes("\x00\x01garbage"));
     }
+
+#ifdef Q_OS_LINUX
+    // A full disk while a design, a prepared report or an HTML export is
+    // saved over an older file (the file size limit binds root too): an error
+    // naming the file, the old file whole, no temporary file left.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("design") << "frf";
+        QTest::newRow("prepared report") << "frp";
+        QTest::newRow("HTML export") << "html";
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("eski.") + kind);
+        const QByteArray old("önceki dosya, bütün kalmalı\n");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        fixtures::InvoiceData inv({3, 40});
+        MemoryDataSource stock = fixtures::stockRows(5);
+        DataSetRegistry reg;
+        inv.registerIn(reg);
+        reg.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &stock);
+        const Report design = everything();
+        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("T"), {}});
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096; // far less than any of the three files
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            if (kind == QLatin1String("frf"))
+                saveDesignFile(design, file);
+            else if (kind == QLatin1String("frp"))
+                savePreparedFile(pr, file);
+            else
+                exportHtml(pr, file);
+        } catch (const Error &e) {
+            message = e.text();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY2(message.contains(file), qPrintable(message));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    }
+#endif
 };
 
 QTEST_MAIN(TestFiles)
