@@ -4,6 +4,7 @@
 
 #include "db/backend.h"
 
+#include "odbc_driver.h"
 #include "raw_db.h"
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -15,18 +16,6 @@ using namespace tarvel::db;
 using tarvel::test::RawDb;
 
 namespace {
-
-QString sqliteDriver()
-{
-    for (const QString &name : odbcDrivers())
-        if (name.compare(QLatin1String("SQLite3"), Qt::CaseInsensitive) == 0)
-            return name;
-#ifdef TARVEL_SQLITE3_ODBC_LIBRARY
-    return QStringLiteral(TARVEL_SQLITE3_ODBC_LIBRARY);
-#else
-    return {};
-#endif
-}
 
 Param param(const char *name, ParamType type, const QVariant &value)
 {
@@ -77,7 +66,7 @@ private:
 
 void OdbcBackendTest::initTestCase()
 {
-    m_driver = sqliteDriver();
+    m_driver = tarvel::test::odbcDriver(QStringLiteral("SQLite3"));
     if (m_driver.isEmpty())
         QSKIP("The SQLite3 ODBC driver is not installed (package libsqliteodbc).");
     QVERIFY(m_dir.isValid());

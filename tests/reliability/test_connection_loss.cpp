@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
+#include "raw_db.h"
 
 using namespace tarvel;
 
@@ -55,27 +55,10 @@ struct Databases {
     }
 };
 
-// Rows of one statement as text, read past the data layer.
+// Rows of one statement as "a|b|c", read past the data layer.
 QStringList rows(const QString &file, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QStringList out;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList cols;
-                for (int i = 0; i < sqlite3_column_count(st); ++i)
-                    cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-                out << cols.join(QLatin1Char('|'));
-            }
-        } else {
-            out << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
+    return test::RawDb(file, test::RawDb::Open::ReadOnly).lines(sql);
 }
 
 // What the transfer writes, in a form two runs can be compared by.
@@ -83,7 +66,8 @@ QStringList written(const Databases &d)
 {
     QStringList all;
     for (const char *t : {"FATFIS", "FATHAR", "STKFIS", "STKHAR", "CARFIS", "CARHAR", "CARKART", "HARREFNO"})
-        all << QLatin1String(t) << rows(d.file("ETA_DEMO_2024"), QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(QLatin1String(t)));
+        all << QLatin1String(t)
+            << rows(d.file("ETA_DEMO_2024"), QStringLiteral("SELECT * FROM %1 ORDER BY 1,2").arg(QLatin1String(t)));
     all << rows(d.file("LOGO"), QStringLiteral("SELECT FICHENO,SENDCNT FROM LG_010_04_INVOICE ORDER BY FICHENO"));
     return all;
 }
@@ -93,25 +77,25 @@ QStringList written(const Databases &d)
 QString wholeInvoicesOnly(const Databases &d, int *marked)
 {
     const QString eta = d.file("ETA_DEMO_2024");
-    const QStringList sent = rows(d.file("LOGO"), QStringLiteral(
-        "SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY FICHENO"));
+    const QStringList sent =
+        rows(d.file("LOGO"), QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY FICHENO"));
     *marked = int(sent.size());
-    const QStringList headers = rows(eta, QStringLiteral(
-        "SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
+    const QStringList headers =
+        rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
     if (headers != sent)
         return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
     for (const QString &no : sent) {
-        const QString q = QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=F.FATFISREFNO),"
-            "(SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO=F.FATFISSTKREFNO),"
-            "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO=F.FATFISCARREFNO),"
-            "(SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO=F.FATFISCARREFNO) FROM FATFIS F WHERE FATFISEVRAKNO1='%1'")
+        const QString q = QStringLiteral("SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=F.FATFISREFNO),"
+                                         "(SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO=F.FATFISSTKREFNO),"
+                                         "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO=F.FATFISCARREFNO),"
+                                         "(SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO=F.FATFISCARREFNO) FROM FATFIS "
+                                         "F WHERE FATFISEVRAKNO1='%1'")
                               .arg(no);
         if (rows(eta, q) != QStringList{QStringLiteral("4|1|1|1")})
             return no + QStringLiteral(" is not whole: ") + rows(eta, q).join(u' ');
     }
-    const QStringList loose = rows(eta, QStringLiteral(
-        "SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)"));
+    const QStringList loose = rows(
+        eta, QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)"));
     if (loose != QStringList{QStringLiteral("0")})
         return QStringLiteral("invoice lines without a header: ") + loose.join(u' ');
     return {};
@@ -147,9 +131,9 @@ class ConnectionLossTest : public QObject {
 private slots:
     void databaseGoesAway_data()
     {
-        QTest::addColumn<bool>("target");  // the target database goes, else the LOGO database
-        QTest::addColumn<bool>("remove");  // deleted (and later restored from a copy), else moved away
-        QTest::addColumn<int>("after");    // invoices done before it goes
+        QTest::addColumn<bool>("target"); // the target database goes, else the LOGO database
+        QTest::addColumn<bool>("remove"); // deleted (and later restored from a copy), else moved away
+        QTest::addColumn<int>("after");   // invoices done before it goes
         QTest::newRow("target moved away") << true << false << 4;
         QTest::newRow("target deleted") << true << true << 1;
         QTest::newRow("LOGO moved away") << false << false << 6;

@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
+#include "odbc_driver.h"
+#include "raw_db.h"
 
 using namespace tarvel;
 
@@ -67,18 +68,6 @@ private:
     QByteArray m_out;
 };
 
-QString freeTds()
-{
-    for (const QString &name : db::odbcDrivers())
-        if (name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0)
-            return name;
-#ifdef TARVEL_FREETDS_ODBC_LIBRARY
-    if (QFile::exists(QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY)))
-        return QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY);
-#endif
-    return {};
-}
-
 // The target on the server; the LOGO database on the embedded engine, so that
 // only the target goes when the server does.
 void openSession(Session &s, const QString &port, const QString &driver, const QString &dir)
@@ -103,23 +92,10 @@ void openSession(Session &s, const QString &port, const QString &driver, const Q
     s.logo.period = QStringLiteral("04");
 }
 
+// Rows of one statement as "a|b|c", read past the data layer.
 QStringList rows(const QString &file, const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QStringList out;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList cols;
-                for (int i = 0; i < sqlite3_column_count(st); ++i)
-                    cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-                out << cols.join(QLatin1Char('|'));
-            }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
+    return test::RawDb(file, test::RawDb::Open::ReadOnly).lines(sql);
 }
 
 // Each marked invoice has its header, vouchers and four lines; nothing else stands.
@@ -133,9 +109,12 @@ QString wholeInvoicesOnly(const QString &dir, int *marked)
         rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
     if (headers != sent)
         return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
-    const QStringList counts = rows(eta, QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO>3), (SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO>3),"
-        "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO>3), (SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO>3)"));
+    const QStringList counts = rows(
+        eta,
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO>3), (SELECT COUNT(*) FROM STKFIS WHERE "
+            "STKFISREFNO>3),"
+            "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO>3), (SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO>3)"));
     const QString want = QStringLiteral("%1|%2|%2|%2").arg(4 * sent.size()).arg(sent.size());
     if (counts != QStringList{want})
         return QStringLiteral("rows %1, expected %2").arg(counts.join(u' '), want);
@@ -188,7 +167,7 @@ class ServerGoneTest : public QObject {
 private slots:
     void serverDiesMidInvoice()
     {
-        const QString driver = freeTds();
+        const QString driver = test::odbcDriver(QStringLiteral("FreeTDS"));
         if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
             !QFile::exists(QStringLiteral(TARVEL_TDS_STAND_IN)))
             QSKIP("needs python3, the TDS stand-in and the FreeTDS ODBC driver");

@@ -3,6 +3,7 @@
 #include "app/inifile.h"
 #include "db/odbc_string.h"
 #include "demo/generator.h"
+#include "odbc_driver.h"
 #include "raw_db.h"
 
 #include <QDir>
@@ -12,25 +13,9 @@
 
 namespace tarvel::test {
 
-namespace {
-
-QString freeTdsDriver()
-{
-    for (const QString &name : db::odbcDrivers())
-        if (name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0)
-            return name;
-#ifdef TARVEL_FREETDS_ODBC_LIBRARY
-    if (QFile::exists(QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY)))
-        return QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY);
-#endif
-    return {};
-}
-
-} // namespace
-
 StandIn::StandIn()
     : m_port(qEnvironmentVariable("TARVEL_TDS_PORT")), m_dir(qEnvironmentVariable("TARVEL_TDS_DIR")),
-      m_log(qEnvironmentVariable("TARVEL_TDS_LOG")), m_driver(freeTdsDriver())
+      m_log(qEnvironmentVariable("TARVEL_TDS_LOG")), m_driver(odbcDriver(QStringLiteral("FreeTDS")))
 {
     if (m_port.isEmpty() || m_dir.isEmpty())
         m_skip =

@@ -6,6 +6,7 @@
 #include "db/backend.h"
 #include "db/odbc_string.h"
 
+#include "odbc_driver.h"
 #include "raw_db.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,18 +20,6 @@ using namespace tarvel::db;
 using tarvel::test::RawDb;
 
 namespace {
-
-QString freeTdsDriver()
-{
-    for (const QString &name : odbcDrivers())
-        if (name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0)
-            return name;
-#ifdef TARVEL_FREETDS_ODBC_LIBRARY
-    return QStringLiteral(TARVEL_FREETDS_ODBC_LIBRARY);
-#else
-    return {};
-#endif
-}
 
 Param param(const char *name, ParamType type, const QVariant &value)
 {
@@ -96,7 +85,7 @@ void SqlServerBackendTest::initTestCase()
     m_port = qEnvironmentVariable("TARVEL_TDS_PORT");
     if (m_port.isEmpty())
         QSKIP("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
-    m_driver = freeTdsDriver();
+    m_driver = tarvel::test::odbcDriver(QStringLiteral("FreeTDS"));
     if (m_driver.isEmpty())
         QSKIP("The FreeTDS ODBC driver is not installed (package tdsodbc).");
     m_log = qEnvironmentVariable("TARVEL_TDS_LOG");

@@ -45,8 +45,8 @@ QString joinCells(const QVariantList &row, int digits)
 
 RawDb::RawDb(const QString &file, Open mode)
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    const int flags = mode == Open::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
         throw db::Error(QStringLiteral("cannot open %1").arg(file));

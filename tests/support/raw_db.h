@@ -14,8 +14,9 @@ namespace tarvel::test {
 class RawDb {
 public:
     enum class Open {
-        Scratch, // a test's own file: write-ahead log, no waiting for the disk
-        Shared,  // a file others use too (the program, a driver, the stand-in): as it is
+        Scratch,  // a test's own file: write-ahead log, no waiting for the disk
+        Shared,   // a file others use too (the program, a driver, the stand-in): as it is
+        ReadOnly, // looked at only; a missing file is an error, never created
     };
     explicit RawDb(const QString &file, Open mode = Open::Scratch);
     ~RawDb();
@@ -23,7 +24,7 @@ public:
     RawDb &operator=(const RawDb &) = delete;
 
     void exec(const QString &sql, const QVariantList &binds = {});
-    // Both modes create a missing file.
+    // Scratch and Shared create a missing file.
     // Rows of the last statement of the text; binds belong to its first.
     QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {});
     QVariant value(const QString &sql, const QVariantList &binds = {});
