@@ -189,6 +189,10 @@ private:
         startPage();
     }
     double freshPageSpace() const;
+    // A master or detail header before its first data band: kept on one page
+    // with that band when asked (and there are rows), repeated after page
+    // breaks when asked.
+    void placeHeader(BoundBand &header, BoundBand &firstData, bool any);
     void setLineFor(const Band &b) { m_line = isDetailGroup(b.type) ? m_detailLine : m_masterLine; }
 
     // sums
@@ -469,6 +473,21 @@ void Engine::runPage(const Page &page)
     endPage();
 }
 
+void Engine::placeHeader(BoundBand &header, BoundBand &firstData, bool any)
+{
+    m_line = 0;
+    if (header.band->keepTogether && any && m_pageHasContent) {
+        m_line = 1;
+        const double need = render(header).height + render(firstData).height;
+        if (m_y + need > m_bottom + kEps && need <= freshPageSpace())
+            newPage();
+        m_line = 0;
+    }
+    place(header);
+    if (header.band->repeatOnEveryPage)
+        m_repeat.append(&header);
+}
+
 double Engine::freshPageSpace() const
 {
     double h = m_page->printableHeight();
@@ -562,19 +581,8 @@ void Engine::walkMaster()
         return;
     resetGroup(master->band);
     BoundBand *header = bound(BandType::MasterHeader);
-    if (header) {
-        m_line = 0;
-        if (header->band->keepTogether && any && m_pageHasContent) {
-            m_line = 1;
-            const double need = render(*header).height + render(*master).height;
-            if (m_y + need > m_bottom + kEps && need <= freshPageSpace())
-                newPage();
-            m_line = 0;
-        }
-        place(*header);
-        if (header->band->repeatOnEveryPage)
-            m_repeat.append(header);
-    }
+    if (header)
+        placeHeader(*header, *master, any);
     bool once = src == nullptr; // a master band without a data set prints once
     while (src ? !src->eof() : once) {
         once = false;
@@ -673,19 +681,8 @@ void Engine::walkDetail(bool measureOnly, double *measured)
         return;
     }
     resetGroup(detail->band);
-    if (header) {
-        m_line = 0;
-        if (header->band->keepTogether && any && m_pageHasContent) {
-            m_line = 1;
-            const double need = render(*header).height + render(*detail).height;
-            if (m_y + need > m_bottom + kEps && need <= freshPageSpace())
-                newPage();
-            m_line = 0;
-        }
-        place(*header);
-        if (header->band->repeatOnEveryPage)
-            m_repeat.append(header);
-    }
+    if (header)
+        placeHeader(*header, *detail, any);
     bool once = src == nullptr;
     while (src ? !src->eof() : once) {
         once = false;
