@@ -1,4 +1,5 @@
 #include "menuler.h"
+#include "app/widgets/toolbuttons.h"
 
 #include "app/appsettings.h"
 #include "app/widgets/dbgrid.h"
@@ -41,24 +42,11 @@ QList<db::DatasetModel::Column> columnsOf(const QStringList &fields)
     return cols;
 }
 
-QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
-    : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags())
-    , m_session(session)
-    , m_settingsFile(settingsFile)
-    , m_list(session)
-    , m_engine(session, m_list)
+    : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), m_session(session), m_settingsFile(settingsFile),
+      m_list(session), m_engine(session, m_list)
 {
     setObjectName(QStringLiteral("Menuler1"));
     setWindowTitle(mainCaption());
@@ -76,9 +64,9 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
     // Lines follow the invoice cursor while a list is loaded; an error here
     // comes from a move made in the grid and is shown like any command's.
     connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(this, [this] {
-                if (isVisible())
-                    m_list.qBilFatAfterScroll();
-            }));
+        if (isVisible())
+            m_list.qBilFatAfterScroll();
+    }));
     connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
 
     m_engine.yield = [] { QCoreApplication::processEvents(); };
@@ -104,16 +92,16 @@ void Menuler::buildToolbar()
     bar->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, bar);
 
-    RzToolButton1 = toolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Bağlan"));
-    RzToolButton2 = toolButton(bar, QStringLiteral("RzToolButton2"), QStringLiteral("Aktarımı Başlat"));
-    RzToolButton3 = toolButton(bar, QStringLiteral("RzToolButton3"), QStringLiteral("Yenile:"));
+    RzToolButton1 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Bağlan"));
+    RzToolButton2 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton2"), QStringLiteral("Aktarımı Başlat"));
+    RzToolButton3 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton3"), QStringLiteral("Yenile:"));
 
     Edit1 = new QLineEdit(QStringLiteral("100"), bar);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(60);
     bar->addWidget(Edit1);
 
-    RzToolButton4 = toolButton(bar, QStringLiteral("RzToolButton4"), QStringLiteral("Seri:"));
+    RzToolButton4 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton4"), QStringLiteral("Seri:"));
 
     Edit2 = new QLineEdit(bar);
     Edit2->setObjectName(QStringLiteral("Edit2"));
@@ -140,7 +128,7 @@ void Menuler::buildToolbar()
     Edit3->setMaximumWidth(160);
     bar->addWidget(Edit3);
 
-    RzToolButton6 = toolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
+    RzToolButton6 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
 
     connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
     connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton2Click(); }));

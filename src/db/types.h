@@ -50,4 +50,8 @@ struct ConnectionParams {
     int statementTimeoutSeconds = 40;
 };
 
+// Trimming as the system does it: every character below code 33 removed at
+// both ends (blanks, tabs, line breaks and other control characters).
+QString trimControls(const QString &s);
+
 } // namespace tarvel::db

@@ -1,4 +1,5 @@
 #include "lookup/cariform_window.h"
+#include "app/widgets/toolbuttons.h"
 
 #include "app/widgets/guard.h"
 
@@ -13,16 +14,6 @@
 namespace tarvel::ui {
 
 namespace {
-
-QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
 
 // A combo box that only shows a word beside the boxes; nothing reads it.
 QComboBox *labelCombo(QToolBar *bar, const QString &name, const QString &text)
@@ -46,8 +37,8 @@ HareketForm::HareketForm(Session &session, QWidget *parent) : QMainWindow(parent
 
     auto *bar = addToolBar(QStringLiteral("RzToolbar1"));
     bar->setMovable(false);
-    m_refresh = toolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Yenile"));
-    auto *close = toolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("Kapat"));
+    m_refresh = addTextToolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Yenile"));
+    auto *close = addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("Kapat"));
     connect(m_refresh, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton1Click(); }));
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
 
@@ -96,8 +87,8 @@ CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s
 
     auto *bar1 = addToolBar(QStringLiteral("RzToolbar1"));
     bar1->setMovable(false);
-    auto *hide = toolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
-    toolButton(bar1, QStringLiteral("RzToolButton3"), QString());
+    auto *hide = addTextToolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
+    addTextToolButton(bar1, QStringLiteral("RzToolButton3"), QString());
     connect(hide, &QToolButton::clicked, this, &QWidget::hide);
     addToolBarBreak();
 
@@ -112,7 +103,7 @@ CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     m_title->setObjectName(QStringLiteral("cxTextEdit2"));
     bar2->addWidget(m_title);
     labelCombo(bar2, QStringLiteral("cxComboBox3"), QStringLiteral("CARUNVAN"));
-    toolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
+    addTextToolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
 
     m_grid = new BrowseGrid(&m_s.qCarKart, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));

@@ -1,4 +1,5 @@
 #include "lookup/fatlist_window.h"
+#include "app/widgets/toolbuttons.h"
 
 #include "app/widgets/guard.h"
 #include "app/widgets/prompter.h"
@@ -14,19 +15,6 @@
 
 namespace tarvel::ui {
 
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-} // namespace
-
 FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_lookup(session)
 {
     setObjectName(QStringLiteral("FatList1"));
@@ -39,8 +27,8 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
 
     auto *bar1 = addToolBar(QStringLiteral("RzToolbar1"));
     bar1->setMovable(false);
-    auto *hide = toolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
-    m_print = toolButton(bar1, QStringLiteral("RzToolButton3"), QStringLiteral("  Yazdır  "));
+    auto *hide = textToolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
+    m_print = textToolButton(bar1, QStringLiteral("RzToolButton3"), QStringLiteral("  Yazdır  "));
     bar1->addWidget(hide);
     bar1->addWidget(m_print);
     connect(hide, &QToolButton::clicked, this, &QWidget::hide);
@@ -58,7 +46,7 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
     m_join->setEditText(QStringLiteral("Ve"));
     m_title = new QLineEdit(bar2);
     m_title->setObjectName(QStringLiteral("cxTextEdit2"));
-    auto *go = toolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
+    auto *go = textToolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_code, m_join, m_title, go})
         bar2->addWidget(w);
     connect(go, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton2Click(); }));

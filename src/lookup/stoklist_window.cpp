@@ -1,4 +1,5 @@
 #include "lookup/stoklist_window.h"
+#include "app/widgets/toolbuttons.h"
 
 #include "app/widgets/guard.h"
 #include "app/widgets/prompter.h"
@@ -17,15 +18,6 @@
 namespace tarvel::ui {
 
 namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 QComboBox *comboBox(QWidget *parent, const QString &name, const QStringList &items, const QString &text, bool editable)
 {
@@ -57,8 +49,8 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
 
     auto *bar1 = addToolBar(QStringLiteral("RzToolbar1"));
     bar1->setMovable(false);
-    auto *hide = toolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
-    m_print = toolButton(bar1, QStringLiteral("RzToolButton3"), QStringLiteral("  Yazdır  "));
+    auto *hide = textToolButton(bar1, QStringLiteral("RzToolButton1"), QStringLiteral("x"));
+    m_print = textToolButton(bar1, QStringLiteral("RzToolButton3"), QStringLiteral("  Yazdır  "));
     bar1->addWidget(hide);
     bar1->addWidget(m_print);
     connect(hide, &QToolButton::clicked, this, &QWidget::hide);
@@ -77,14 +69,14 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     m_value2->setObjectName(QStringLiteral("cxTextEdit2"));
     m_field2 = comboBox(bar2, QStringLiteral("cxComboBox3"), lookup::StockLookup::field2Items(),
                         QStringLiteral("STKOZKOD1"), true);
-    auto *go = toolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
+    auto *go = textToolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_value1, m_field1, m_join, m_value2, m_field2, go})
         bar2->addWidget(w);
     bar2->addSeparator();
     const char *priceCaptions[3] = {"Fiyat1", "Fiyat2", "Fiyat3"};
     for (int i = 0; i < 3; ++i) {
         bar2->addWidget(
-            toolButton(bar2, QStringLiteral("RzToolButton%1").arg(4 + i), QString::fromLatin1(priceCaptions[i])));
+            textToolButton(bar2, QStringLiteral("RzToolButton%1").arg(4 + i), QString::fromLatin1(priceCaptions[i])));
         m_priceNo[i] = comboBox(bar2, QStringLiteral("cxComboBox%1").arg(4 + i),
                                 lookup::StockLookup::priceNumberItems(), QString::number(i + 1), false);
         bar2->addWidget(m_priceNo[i]);

@@ -544,16 +544,6 @@ int compareValues(const QVariant &a, const QVariant &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-QString trimLow(const QString &s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s.at(b).unicode() < 33)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() < 33)
-        --e;
-    return s.mid(b, e - b);
-}
-
 // "2.67500000000000" style digits rounded half up at `decimals`.
 QString fixedDecimal(double a, int decimals)
 {
@@ -698,7 +688,7 @@ QVariant evalCall(const Node &n, const EvalEnv &env)
     if (f == QLatin1String("LOWER"))
         return turkishLower(formatValue(arg(0)));
     if (f == QLatin1String("TRIM"))
-        return trimLow(formatValue(arg(0)));
+        return db::trimControls(formatValue(arg(0)));
     if (f == QLatin1String("LEN"))
         return qlonglong(formatValue(arg(0)).size());
     if (f == QLatin1String("COPY")) {

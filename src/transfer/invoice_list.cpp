@@ -6,16 +6,6 @@
 
 namespace tarvel::transfer {
 
-QString trimControls(const QString &s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s.at(b).unicode() < 33)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() < 33)
-        --e;
-    return s.mid(b, e - b);
-}
-
 InvoiceList::InvoiceList(Session &session, QObject *parent) : QObject(parent), m_session(session)
 {
     qBilFat.setConnection(&session.source);

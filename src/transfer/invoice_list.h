@@ -11,8 +11,7 @@
 
 namespace tarvel::transfer {
 
-// Trimming as the system does it: every character below code 33 removed at both ends.
-QString trimControls(const QString &s);
+using db::trimControls;
 
 class InvoiceList : public QObject {
     Q_OBJECT
