@@ -7,6 +7,7 @@
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
 
+#include "app/widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
@@ -654,15 +654,16 @@ void ReportDesigner::buildMenus(QLayout *layout)
 
     QMenu *help = menu->addMenu(QStringLiteral("Yardım"));
     act(help, QStringLiteral("Tasarımcı hakkında"), QStringLiteral("yardim"), [this] {
-        QMessageBox::information(
-            this, QStringLiteral("Yardım"),
+        ui::Prompter::instance().information(
+            this,
             QStringLiteral("Bantlar basılacakları sırayla alt alta gösterilir. Ekle menüsünden bant ve nesne eklenir; "
                            "nesneler fare ile 1 mm'lik ızgarada taşınır, sağ alt köşesinden boyutlandırılır. "
                            "Bandın yüksekliği alt kenarından sürüklenerek değişir.\n\n"
                            "Sağdaki veri kümeleri listesinden bir alan banda sürüklenince alanı gösteren bir metin "
                            "eklenir. Metinler köşeli parantez içinde ifade taşır: [Pencere.VeriKümesi.ALAN], "
                            "[SUM(ALAN)], [PAGE] / [PAGES], [FORMAT(ALAN, '#,##0.00')].\n\n"
-                           "Önizleme tasarımı pencerelerin sorgularındaki satırlarla hazırlar."));
+                           "Önizleme tasarımı pencerelerin sorgularındaki satırlarla hazırlar."),
+            QStringLiteral("Yardım"));
     });
 }
 
@@ -1120,12 +1121,13 @@ bool ReportDesigner::confirmDiscard()
 {
     if (m_undo->isClean())
         return true;
-    const auto answer = QMessageBox::question(this, QStringLiteral("Rapor Tasarımcısı"),
-                                              QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel)
+    using Choice = ui::Prompter::Choice;
+    const Choice answer = ui::Prompter::instance().questionWithCancel(
+        this, QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"),
+        QStringLiteral("Rapor Tasarımcısı"));
+    if (answer == Choice::Cancel)
         return false;
-    if (answer == QMessageBox::Yes)
+    if (answer == Choice::Yes)
         return save();
     return true;
 }

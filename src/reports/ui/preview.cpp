@@ -5,6 +5,7 @@
 #include "reports/render.h"
 #include "reports/ui/reportsui.h"
 
+#include "app/widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -525,7 +525,7 @@ void PreviewDialog::findClicked()
 
 void PreviewDialog::helpClicked()
 {
-    QMessageBox::information(this, QStringLiteral("Yardım"), helpText());
+    ui::Prompter::instance().information(this, helpText(), QStringLiteral("Yardım"));
 }
 
 } // namespace tarvel::reports
