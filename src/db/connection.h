@@ -65,7 +65,7 @@ public:
     int executeBatch(const QList<Statement> &statements);
     // Values one batch request binds at most: SQL Server takes 2,100
     // parameters per call, and the call that carries a parameterised text
-    // (sp_prepexec) uses three of them itself.
+    // uses two (sp_executesql, as FreeTDS sends it) or three (sp_prepexec) itself.
     static constexpr qsizetype kMaxBatchValues = 2097;
 
     void begin();

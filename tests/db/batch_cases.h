@@ -116,7 +116,8 @@ inline void addBatchCases()
 
     QTest::newRow("empty batch sends nothing") << BatchCase{};
 
-    // One request binds at most 2,097 values (2,100 with the call's own three).
+    // One request binds at most 2,097 values: SQL Server's 2,100 parameters
+    // less the three of sp_prepexec (sp_executesql takes two).
     QTest::newRow("2,097 values: one request") << manyInserts(699, 1);
     QTest::newRow("2,100 values: two requests") << manyInserts(700, 2);
 }
