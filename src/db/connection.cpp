@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "odbc_string.h"
+
 #include <QDir>
 #include <QSet>
 
@@ -88,6 +90,11 @@ void Connection::countStatement(const QString &sql, const Params &params)
         m_failAt = 0;
         throw Error(QStringLiteral("Simulated failure of statement %1").arg(m_count));
     }
+}
+
+void Connection::countRequest()
+{
+    ++m_requests;
     if (m_before)
         m_before();
 }
@@ -95,6 +102,7 @@ void Connection::countStatement(const QString &sql, const Params &params)
 std::unique_ptr<Cursor> Connection::select(const QString &sql, const Params &params)
 {
     countStatement(sql, params);
+    countRequest();
     return backend().select(sql, params);
 }
 
@@ -103,6 +111,7 @@ std::unique_ptr<Cursor> Connection::selectOnDemand(const QString &sql, const Par
     if (m_engine != Engine::Sqlite)
         return select(sql, params);
     countStatement(sql, params);
+    countRequest();
     if (!m_reader)
         m_reader = makeSqliteBackend(m_params);
     return m_reader->select(sql, params);
@@ -153,7 +162,54 @@ QVariant Connection::selectValue(const QString &sql, const Params &params)
 qint64 Connection::execute(const QString &sql, const Params &params)
 {
     countStatement(sql, params);
+    countRequest();
     return backend().execute(sql, params);
+}
+
+int Connection::executeBatch(const QList<Statement> &statements)
+{
+    if (statements.isEmpty())
+        return 0;
+    // The SQLite ODBC driver (tests) runs only the first statement of a text.
+    if (m_engine == Engine::Sqlite || odbcDriverKind(m_params.driver) == OdbcDriverKind::Sqlite) {
+        for (const Statement &s : statements)
+            execute(s.sql, s.params);
+        return int(statements.size());
+    }
+    backend();
+    // Every statement is checked before the first request goes out.
+    QList<OdbcBatchPart> parts;
+    parts.reserve(statements.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        parts << odbcBatchPart(statements.at(i).sql, statements.at(i).params, int(i));
+        if (parts.last().markers > kMaxBatchValues)
+            throw Error(QStringLiteral("Statement %1 of the batch binds %2 values; one request to SQL Server "
+                                       "takes at most %3.")
+                            .arg(i + 1)
+                            .arg(parts.last().markers)
+                            .arg(kMaxBatchValues));
+    }
+    int requests = 0;
+    for (qsizetype first = 0; first < parts.size();) {
+        qsizetype end = first;
+        qsizetype markers = 0;
+        while (end < parts.size() && markers + parts.at(end).markers <= kMaxBatchValues)
+            markers += parts.at(end++).markers;
+        for (qsizetype i = first; i < end; ++i)
+            countStatement(statements.at(i).sql, statements.at(i).params);
+        QString sql;
+        Params params;
+        params.reserve(markers);
+        for (qsizetype i = first; i < end; ++i) {
+            appendToBatch(sql, parts.at(i));
+            params += parts.at(i).params;
+        }
+        countRequest();
+        backend().execute(sql, params);
+        ++requests;
+        first = end;
+    }
+    return requests;
 }
 
 void Connection::begin()

@@ -12,6 +12,12 @@
 
 namespace tarvel::db {
 
+// One statement of a batch: T-SQL with :name parameters, as for execute().
+struct Statement {
+    QString sql;
+    Params params;
+};
+
 // All rows of one statement, read at once.
 struct Snapshot {
     QStringList columns;
@@ -43,21 +49,44 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant selectValue(const QString &sql, const Params &params = {});
     qint64 execute(const QString &sql, const Params &params = {});
+    // Runs the statements in order in as few requests as the engine allows and
+    // returns the number of requests sent (0 for no statements). Over ODBC the
+    // statements travel as parameterised multi-statement batches, their
+    // parameters renamed apart, each batch within SQL Server's 2,100
+    // parameters (at most kMaxBatchValues bound values); every result is read,
+    // so an error in any statement raises Error with the server's message. A
+    // statement that alone has more values, is empty or ends inside a quote or
+    // comment raises Error before anything is sent. On the embedded engine
+    // each statement runs in turn, as execute() runs it. The caller owns the
+    // transaction: after an Error, what ran before it (earlier statements of
+    // the same batch included: the server stops at the first error) stays in
+    // the caller's transaction, to be rolled back. Statements of one batch
+    // share T-SQL @variables; the row counts are not returned.
+    int executeBatch(const QList<Statement> &statements);
+    // Values one batch request binds at most: SQL Server takes 2,100
+    // parameters per call, and the call that carries a parameterised text
+    // uses two (sp_executesql, as FreeTDS sends it) or three (sp_prepexec) itself.
+    static constexpr qsizetype kMaxBatchValues = 2097;
 
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Statements sent since the connection was created (begin/commit/rollback not counted).
+    // Statements sent since the connection was created (begin/commit/rollback
+    // not counted); each statement of a batch counts as one.
     quint64 statementCount() const { return m_count; }
+    // Requests sent to the server since the connection was created: one per
+    // select or execute, one per request of a batch (begin/commit/rollback not counted).
+    quint64 requestCount() const { return m_requests; }
     // Test switch: the n-th statement from now (1 = the next one) raises Error
-    // instead of running. 0 switches it off.
+    // instead of running. 0 switches it off. In a batch the whole request that
+    // holds that statement raises before it is sent.
     void failStatementAt(quint64 n);
 
     using TraceSink = std::function<void(const QString &sql, const Params &params)>;
     void setTraceSink(TraceSink sink) { m_trace = std::move(sink); }
-    // Called before every statement (benchmarks use it to model network latency).
+    // Called before every request (benchmarks use it to model network latency).
     void setBeforeStatement(std::function<void()> hook) { m_before = std::move(hook); }
 
 signals:
@@ -66,6 +95,7 @@ signals:
 
 private:
     void countStatement(const QString &sql, const Params &params);
+    void countRequest();
     Backend &backend();
 
     std::unique_ptr<Backend> m_backend;
@@ -74,6 +104,7 @@ private:
     Engine m_engine = Engine::Sqlite;
     bool m_inTransaction = false;
     quint64 m_count = 0;
+    quint64 m_requests = 0;
     quint64 m_failAt = 0;
     TraceSink m_trace;
     std::function<void()> m_before;

@@ -45,4 +45,21 @@ struct OdbcStatementText {
 };
 OdbcStatementText odbcStatementText(const QString &sql);
 
+// One statement made ready to travel in a batch with others: its :name
+// parameters renamed apart (:b<index>_name), so that equal names in different
+// statements stay apart; trailing blanks and ';' removed; only the values it
+// uses, renamed alike. markers counts the values the driver binds for it (a
+// name used twice is bound twice). Throws Error, naming the statement, for an
+// empty text, a text that ends inside a quote, bracket or comment (it would
+// swallow the statements after it), or a name without a value.
+struct OdbcBatchPart {
+    QString sql;
+    Params params;
+    qsizetype markers = 0;
+};
+OdbcBatchPart odbcBatchPart(const QString &sql, const Params &params, int index);
+// Adds a part to a batch text: the statement, a line break (which ends a line
+// comment at its end) and ';'.
+void appendToBatch(QString &batch, const OdbcBatchPart &part);
+
 } // namespace tarvel::db

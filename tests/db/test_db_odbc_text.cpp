@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tarvel::db;
 
 class OdbcTextTest : public QObject {
@@ -23,6 +25,9 @@ private slots:
     void emptyDriverFallsBackToAnInstalledDefault();
     void statementText_data();
     void statementText();
+    void batchBindsEachStatementsOwnValues();
+    void batchRefusesStatementsThatCannotBeJoined_data();
+    void batchRefusesStatementsThatCannotBeJoined();
 };
 
 static ConnectionParams values(const QString &driver, const QString &server, const QString &database,
@@ -295,6 +300,60 @@ void OdbcTextTest::statementText()
     const OdbcStatementText t = odbcStatementText(sql);
     QCOMPARE(t.sql, expected);
     QCOMPARE(t.names, names);
+}
+
+void OdbcTextTest::batchBindsEachStatementsOwnValues()
+{
+    // Equal names in three statements, in other orders, one repeated, one
+    // value unused: each marker of the joined text gets its own statement's value.
+    auto p = [](const char *name, const QVariant &value) { return Param{QLatin1String(name), ParamType::Text, value}; };
+    const QList<std::pair<QString, Params>> statements = {
+        {QStringLiteral("INSERT INTO T (A, B) VALUES (:a, :b) -- :a"), {p("a", "a1"), p("b", "b1")}},
+        {QStringLiteral("UPDATE T SET B = :b WHERE A = :a OR A = :a;"), {p("a", "a2"), p("b", "b2"), p("c", "c2")}},
+        {QStringLiteral("DELETE FROM T WHERE B = ':b' AND A = :a"), {p("a", "a3")}}};
+    QString batch;
+    Params values;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const OdbcBatchPart part = odbcBatchPart(statements.at(i).first, statements.at(i).second, int(i));
+        appendToBatch(batch, part);
+        values += part.params;
+    }
+    const OdbcStatementText joined = odbcStatementText(batch);
+    QCOMPARE(joined.sql, QStringLiteral("INSERT INTO T (A, B) VALUES (?, ?) -- :a\n;\n"
+                                        "UPDATE T SET B = ? WHERE A = ? OR A = ?\n;\n"
+                                        "DELETE FROM T WHERE B = ':b' AND A = ?\n;\n"));
+    QStringList bound; // as the backend binds: the first value of each name, case ignored
+    for (const QString &name : joined.names) {
+        const auto it = std::find_if(values.cbegin(), values.cend(), [&](const Param &v) {
+            return v.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        bound << (it == values.cend() ? QStringLiteral("?") : it->value.toString());
+    }
+    QCOMPARE(bound, (QStringList{"a1", "b1", "b2", "a2", "a2", "a3"}));
+}
+
+void OdbcTextTest::batchRefusesStatementsThatCannotBeJoined_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("open quote") << "INSERT INTO T VALUES ('x)" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open comment") << "DELETE FROM T /* :a" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open bracket") << "SELECT [a FROM T" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("only ';' and blanks") << " ;\n; " << "Statement 4 of the batch is empty";
+    QTest::newRow("value missing") << "DELETE FROM T WHERE A = :a AND B = :b"
+                                   << "Statement 4 of the batch: no value was given for parameter :b";
+}
+
+void OdbcTextTest::batchRefusesStatementsThatCannotBeJoined()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    try {
+        odbcBatchPart(sql, {Param{QStringLiteral("a"), ParamType::Integer, 1}}, 3);
+        QFAIL("accepted");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith(error), qPrintable(e.text()));
+    }
 }
 
 QTEST_GUILESS_MAIN(OdbcTextTest)
