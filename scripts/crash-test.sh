@@ -7,7 +7,8 @@
 #
 # Programs come from $TARVEL_BIN_DIR (default $TARVEL_BUILD_DIR/bin, build/bin). Set
 # TARVEL_CRASH_SEED for a repeatable run. The work folder is removed at the
-# end unless TARVEL_CRASH_KEEP=1. Exit status 0 when every check held.
+# end unless TARVEL_CRASH_KEEP=1. Exit status 0 when every check held; 77
+# (skipped) without python3, 1 then under CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-50}
@@ -18,7 +19,12 @@ RANDOM=$seed
 for p in tarvel-transfer tarvel-demo; do
   [ -x "$bin/$p" ] || { echo "crash-test: $bin/$p not built" >&2; exit 2; }
 done
-command -v python3 >/dev/null || { echo "crash-test: python3 needed" >&2; exit 2; }
+# Without python3 (the checker) the test is skipped (77), and fails under CI.
+if ! command -v python3 >/dev/null; then
+  echo "crash-test: python3 needed (package python3)" >&2
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-crash.XXXXXX")
 cleanup() {

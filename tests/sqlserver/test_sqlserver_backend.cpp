@@ -1,12 +1,14 @@
 // The ODBC backend against a server speaking SQL Server's wire protocol (the
 // TDS stand-in, reached through FreeTDS). Runs under
 // scripts/with-tds-stand-in.sh, which provides TARVEL_TDS_PORT, TARVEL_TDS_DIR
-// and TARVEL_TDS_LOG; skips when the stand-in or FreeTDS is not there.
+// and TARVEL_TDS_LOG; skipped when the stand-in or FreeTDS is not there.
 
 #include "db/backend.h"
 #include "db/odbc_string.h"
 
+#include "long_values.h"
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,6 +62,8 @@ private slots:
     void typedValuesComeBackExactly();
     void longTextsCompareWithEquals_data();
     void longTextsCompareWithEquals();
+    void longValuesComeBackWhole_data();
+    void longValuesComeBackWhole();
     void statementTextArrivesAsWritten();
     void rowsAfterCountsAndAffectedRows();
     void everyStatementHasTheTimeout();
@@ -83,17 +87,20 @@ private:
 void SqlServerBackendTest::initTestCase()
 {
     m_port = qEnvironmentVariable("TARVEL_TDS_PORT");
-    if (m_port.isEmpty())
-        QSKIP("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
     m_driver = tarvel::test::odbcDriver(QStringLiteral("FreeTDS"));
+    QStringList missing;
+    if (m_port.isEmpty())
+        missing << QLatin1String(tarvel::test::kTdsStandIn);
     if (m_driver.isEmpty())
-        QSKIP("The FreeTDS ODBC driver is not installed (package tdsodbc).");
+        missing << tarvel::test::missingOdbcDriver(QStringLiteral("FreeTDS"));
+    tarvel::test::requirePrerequisites(missing);
     m_log = qEnvironmentVariable("TARVEL_TDS_LOG");
     m_database = QStringLiteral("ODBCTEST_%1").arg(QCoreApplication::applicationPid());
     m_file = QDir(qEnvironmentVariable("TARVEL_TDS_DIR")).filePath(m_database + QStringLiteral(".sqlite"));
     QFile::remove(m_file);
     RawDb(m_file, RawDb::Open::Shared)
         .exec(QStringLiteral("CREATE TABLE vals (id int, i bigint, f float, t nvarchar(400), d datetime);"
+                             "CREATE TABLE longs (id int, t nvarchar, b varbinary);"
                              "CREATE TABLE marks (id int, sent int);"
                              "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
 }
@@ -231,6 +238,21 @@ void SqlServerBackendTest::longTextsCompareWithEquals()
     const QList<QJsonObject> sent = logEntries(marker);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).value(QLatin1String("declaration")).toString(), QStringLiteral("@P1 ") + declared);
+}
+
+// Texts (a 9,000-character one among them) and blobs over 8 KB come back
+// whole as NVARCHAR(MAX) and VARBINARY(MAX) from the server.
+void SqlServerBackendTest::longValuesComeBackWhole_data()
+{
+    tarvel::test::addLongValueRows();
+}
+
+void SqlServerBackendTest::longValuesComeBackWhole()
+{
+    QFETCH(QVariant, value);
+    auto b = open();
+    const QString problem = tarvel::test::longValueProblem(*b, m_file, value);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void SqlServerBackendTest::statementTextArrivesAsWritten()
