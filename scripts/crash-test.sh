@@ -58,6 +58,8 @@ cp "$work/pristine-logo.sqlite" "$work/ref/LOGO.sqlite"
 cp "$work/pristine-eta.sqlite" "$work/ref/ETA_DEMO_2024.sqlite"
 sed "s|sqlite:data|sqlite:ref|" "$ini" >"$work/ref.INI"
 grep -q "sqlite:ref" "$work/ref.INI" || { echo "crash-test: unexpected settings file from tarvel-demo" >&2; exit 2; }
+# The first run starts today; a run after midnight writes the next day as its date.
+started=$(date +%F)
 start=$(now)
 "$bin/tarvel-transfer" --settings "$work/ref.INI" --month " 3-MART" --series NONE --operator CRASH >/dev/null 2>&1
 startup=$(elapsed "$start")
@@ -105,7 +107,7 @@ done
 # A last run without a kill finishes the list.
 "${transfer[@]}" >"$work/round.out" 2>&1 || { echo "final run failed:"; cat "$work/round.out"; failed=1; }
 echo "final run: $(grep -c 'zaten aktarılmış' "$work/round.out" || true) invoice(s) marked without writing again; $(tail -n 2 "$work/round.out" | head -n 1)"
-if result=$(check --final --reference "$work/ref/ETA_DEMO_2024.sqlite"); then :; else failed=1; fi
+if result=$(check --final --reference "$work/ref/ETA_DEMO_2024.sqlite" --started "$started"); then :; else failed=1; fi
 echo "final check: $result"
 echo "$killed kills, $finished runs ended by themselves, $pending kills between the target's commit and the LOGO mark: $([ $failed = 0 ] && echo PASSED || echo FAILED)"
 exit $failed

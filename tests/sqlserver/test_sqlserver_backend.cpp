@@ -297,19 +297,22 @@ void SqlServerBackendTest::rowsAfterCountsAndAffectedRows()
 
 void SqlServerBackendTest::everyStatementHasTheTimeout()
 {
-    // A 1-second time-out cuts a 3-second wait, on the first statement and on
+    // A 1-second time-out cuts a 30-second wait, on the first statement and on
     // later ones, for rows and for plain statements; the connection goes on.
+    // The cancel ends the wait at once, so each costs a second; the long wait
+    // leaves no doubt which comes first on a busy machine.
     auto b = open(1);
     for (int round = 0; round < 2; ++round) {
-        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:03'"), {}); });
+        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:30'"), {}); });
         QVERIFY2(e1.contains(QStringLiteral("HYT00")), qPrintable(e1));
         QCOMPARE(readAll(*b, QStringLiteral("SELECT COUNT(*) AS n FROM marks")).size(), 1);
-        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:03'; SELECT 1 AS one"), {}); });
+        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:30'; SELECT 1 AS one"), {}); });
         QVERIFY2(e2.contains(QStringLiteral("HYT00")), qPrintable(e2));
     }
-    // the configured value is the one used: 3 seconds let a 1-second wait finish
-    auto patient = open(3);
-    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:01'"), {}); }), QString());
+    // The configured value is the one used: a 2-minute time-out lets a
+    // 2-second wait finish (a second would have cut it).
+    auto patient = open(120);
+    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:02'"), {}); }), QString());
 }
 
 void SqlServerBackendTest::transactionsCommitAndRollBack()
