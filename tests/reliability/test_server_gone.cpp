@@ -1,7 +1,7 @@
-// The SQL Server path: the target's server (the TDS stand-in, reached through
-// FreeTDS) dies in the middle of an invoice. The run ends with the driver's
+// The SQL Server path: the server of both databases (the TDS stand-in, reached
+// through FreeTDS) dies in the middle of an invoice. The run ends with the driver's
 // error, the invoice in progress leaves nothing behind, and once the server is
-// back the operator reconnects and runs again from the same list: the
+// back the operator reconnects, loads the list again and runs again: the
 // transfer finishes with every invoice written once.
 
 #include "connect/session.h"
@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
 
 using namespace tarvel;
@@ -68,9 +69,9 @@ private:
     QByteArray m_out;
 };
 
-// The target on the server; the LOGO database on the embedded engine, so that
-// only the target goes when the server does.
-void openSession(Session &s, const QString &port, const QString &driver, const QString &dir)
+// Both databases on the server, as in production: when it goes, the LOGO
+// connection goes with the target's.
+void openSession(Session &s, const QString &port, const QString &driver)
 {
     db::ConnectionParams p;
     p.server = QStringLiteral("127.0.0.1,") + port;
@@ -80,12 +81,8 @@ void openSession(Session &s, const QString &port, const QString &driver, const Q
     p.loginTimeoutSeconds = 10;
     p.database = QStringLiteral("ETA_DEMO_2024");
     s.target.open(p);
-    if (!s.source.isOpen()) {
-        db::ConnectionParams e;
-        e.server = QStringLiteral("sqlite:") + dir;
-        e.database = QStringLiteral("LOGO");
-        s.source.open(e);
-    }
+    p.database = QStringLiteral("LOGO");
+    s.source.open(p);
     s.targetFirm = QStringLiteral("DEMO");
     s.targetPeriod = QStringLiteral("2024");
     s.logo.firm = QStringLiteral("010");
@@ -168,9 +165,13 @@ private slots:
     void serverDiesMidInvoice()
     {
         const QString driver = test::odbcDriver(QStringLiteral("FreeTDS"));
-        if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
+        QStringList missing;
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
             !QFile::exists(QStringLiteral(TARVEL_TDS_STAND_IN)))
-            QSKIP("needs python3, the TDS stand-in and the FreeTDS ODBC driver");
+            missing << QLatin1String(test::kTdsStandIn);
+        if (driver.isEmpty())
+            missing << test::missingOdbcDriver(QStringLiteral("FreeTDS"));
+        test::requirePrerequisites(missing);
 
         QTemporaryDir dir;
         demo::generate(demoOptions(dir.path()));
@@ -182,7 +183,7 @@ private slots:
         Server server(dir.path());
         QVERIFY2(server.start(), qPrintable(server.output()));
         Session s;
-        openSession(s, server.port, driver, dir.path());
+        openSession(s, server.port, driver);
         transfer::InvoiceList list(s);
         QCOMPARE(list.load(marchB()), kInvoices);
         transfer::TransferEngine engine(s, list);
@@ -219,12 +220,14 @@ private slots:
         QVERIFY(marked <= 4);
         const int before = marked;
 
-        // The server is back (on another port): connect the target again and
-        // run again from the same list, which stands at the failed invoice.
+        // The server is back (on another port): connect both again. The LOGO
+        // connection's reopening empties the list; loaded again, it lists
+        // every invoice not marked yet, and the run goes through them.
         QVERIFY2(server.start(), qPrintable(server.output()));
-        openSession(s, server.port, driver, dir.path());
-        QVERIFY(list.qBilFat.isOpen());
-        const int remaining = kInvoices - list.qBilFat.currentRow();
+        openSession(s, server.port, driver);
+        QVERIFY(!list.qBilFat.isOpen());
+        const int remaining = list.load(marchB());
+        QCOMPARE(remaining, kInvoices - before);
         const transfer::RunResult second = engine.run();
         fault = wholeInvoicesOnly(dir.path(), &marked);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

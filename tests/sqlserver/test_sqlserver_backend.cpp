@@ -1,14 +1,16 @@
 // The ODBC backend against a server speaking SQL Server's wire protocol (the
 // TDS stand-in, reached through FreeTDS). Runs under
 // scripts/with-tds-stand-in.sh, which provides TARVEL_TDS_PORT, TARVEL_TDS_DIR
-// and TARVEL_TDS_LOG; skips when the stand-in or FreeTDS is not there.
+// and TARVEL_TDS_LOG; skipped when the stand-in or FreeTDS is not there.
 
 #include "../db/batch_cases.h"
 #include "db/backend.h"
 #include "db/connection.h"
 #include "db/odbc_string.h"
 
+#include "long_values.h"
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,6 +66,8 @@ private slots:
     void typedValuesComeBackExactly();
     void longTextsCompareWithEquals_data();
     void longTextsCompareWithEquals();
+    void longValuesComeBackWhole_data();
+    void longValuesComeBackWhole();
     void statementTextArrivesAsWritten();
     void rowsAfterCountsAndAffectedRows();
     void everyStatementHasTheTimeout();
@@ -96,17 +100,20 @@ private:
 void SqlServerBackendTest::initTestCase()
 {
     m_port = qEnvironmentVariable("TARVEL_TDS_PORT");
-    if (m_port.isEmpty())
-        QSKIP("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
     m_driver = tarvel::test::odbcDriver(QStringLiteral("FreeTDS"));
+    QStringList missing;
+    if (m_port.isEmpty())
+        missing << QLatin1String(tarvel::test::kTdsStandIn);
     if (m_driver.isEmpty())
-        QSKIP("The FreeTDS ODBC driver is not installed (package tdsodbc).");
+        missing << tarvel::test::missingOdbcDriver(QStringLiteral("FreeTDS"));
+    tarvel::test::requirePrerequisites(missing);
     m_log = qEnvironmentVariable("TARVEL_TDS_LOG");
     m_database = QStringLiteral("ODBCTEST_%1").arg(QCoreApplication::applicationPid());
     m_file = QDir(qEnvironmentVariable("TARVEL_TDS_DIR")).filePath(m_database + QStringLiteral(".sqlite"));
     QFile::remove(m_file);
     RawDb(m_file, RawDb::Open::Shared)
         .exec(QStringLiteral("CREATE TABLE vals (id int, i bigint, f float, t nvarchar(400), d datetime);"
+                             "CREATE TABLE longs (id int, t nvarchar, b varbinary);"
                              "CREATE TABLE marks (id int, sent int);"
                              "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
     RawDb(m_file, RawDb::Open::Shared).exec(tarvel::test::batchRowsTable());
@@ -263,6 +270,21 @@ void SqlServerBackendTest::longTextsCompareWithEquals()
     QCOMPARE(sent.at(0).value(QLatin1String("declaration")).toString(), QStringLiteral("@P1 ") + declared);
 }
 
+// Texts (a 9,000-character one among them) and blobs over 8 KB come back
+// whole as NVARCHAR(MAX) and VARBINARY(MAX) from the server.
+void SqlServerBackendTest::longValuesComeBackWhole_data()
+{
+    tarvel::test::addLongValueRows();
+}
+
+void SqlServerBackendTest::longValuesComeBackWhole()
+{
+    QFETCH(QVariant, value);
+    auto b = open();
+    const QString problem = tarvel::test::longValueProblem(*b, m_file, value);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void SqlServerBackendTest::statementTextArrivesAsWritten()
 {
     auto b = open();
@@ -305,19 +327,22 @@ void SqlServerBackendTest::rowsAfterCountsAndAffectedRows()
 
 void SqlServerBackendTest::everyStatementHasTheTimeout()
 {
-    // A 1-second time-out cuts a 3-second wait, on the first statement and on
+    // A 1-second time-out cuts a 30-second wait, on the first statement and on
     // later ones, for rows and for plain statements; the connection goes on.
+    // The cancel ends the wait at once, so each costs a second; the long wait
+    // leaves no doubt which comes first on a busy machine.
     auto b = open(1);
     for (int round = 0; round < 2; ++round) {
-        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:03'"), {}); });
+        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:30'"), {}); });
         QVERIFY2(e1.contains(QStringLiteral("HYT00")), qPrintable(e1));
         QCOMPARE(readAll(*b, QStringLiteral("SELECT COUNT(*) AS n FROM marks")).size(), 1);
-        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:03'; SELECT 1 AS one"), {}); });
+        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:30'; SELECT 1 AS one"), {}); });
         QVERIFY2(e2.contains(QStringLiteral("HYT00")), qPrintable(e2));
     }
-    // the configured value is the one used: 3 seconds let a 1-second wait finish
-    auto patient = open(3);
-    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:01'"), {}); }), QString());
+    // The configured value is the one used: a 2-minute time-out lets a
+    // 2-second wait finish (a second would have cut it).
+    auto patient = open(120);
+    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:02'"), {}); }), QString());
 }
 
 void SqlServerBackendTest::transactionsCommitAndRollBack()
