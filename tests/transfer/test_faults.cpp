@@ -1,7 +1,8 @@
 // All or nothing per invoice: every statement of a three-invoice run is made
-// to fail in turn, on the target and on the source connection. After each
-// failure the target holds whole invoices only and the LOGO marks agree with
-// it; a second run then completes, and the end state is that of one clean run.
+// to fail in turn, on the target and on the source connection, and so are
+// begin, commit and rollback. After each failure the target holds whole
+// invoices only and the LOGO marks agree with it; a second run then
+// completes, and the end state is that of one clean run.
 
 #include "fixture.h"
 #include "transfer_check.h"
@@ -23,6 +24,54 @@ const QStringList kInvoices{QStringLiteral("B0001"), QStringLiteral("B0002"), QS
 TransferCheck opening(const TransferFixture &fx)
 {
     return TransferCheck(fx.targetFile(), fx.logoFile(), QStringLiteral("001"), QStringLiteral("01"));
+}
+
+using Step = db::Connection::Step;
+
+// A fault at commit time: the n-th step of a kind on one connection fails.
+struct Fault {
+    bool onTarget;
+    Step step;
+    quint64 n;
+};
+
+// Faults around the commits of the second invoice (each invoice has one
+// target and one LOGO transaction), what stands after the failing run, and
+// the invoice written whose mark did not reach LOGO.
+struct CommitCase {
+    const char *name;
+    QList<Fault> faults;
+    QStringList marked;
+    QString unmarked;
+};
+
+const QList<CommitCase> &commitCases()
+{
+    const QString b1 = QStringLiteral("B0001"), b2 = QStringLiteral("B0002");
+    static const QList<CommitCase> cases{
+        {"target begin fails", {{true, Step::Begin, 2}}, {b1}, {}},
+        {"LOGO begin fails", {{false, Step::Begin, 2}}, {b1}, {}},
+        {"target commit fails", {{true, Step::Commit, 2}}, {b1}, {}},
+        {"LOGO mark commit fails after the target commit", {{false, Step::Commit, 2}}, {b1}, b2},
+        {"target rollback fails after its commit failed",
+         {{true, Step::Commit, 2}, {true, Step::Rollback, 1}},
+         {b1},
+         {}},
+        {"LOGO rollback fails after the target commit failed",
+         {{true, Step::Commit, 2}, {false, Step::Rollback, 1}},
+         {b1},
+         {}},
+        {"LOGO rollback fails after the mark commit failed",
+         {{false, Step::Commit, 2}, {false, Step::Rollback, 1}},
+         {b1},
+         b2},
+        // The eighth target statement comes after B0001's header in both lookup modes.
+        {"target rollback fails after a failed statement",
+         {{true, Step::Statement, 8}, {true, Step::Rollback, 1}},
+         {},
+         {}},
+    };
+    return cases;
 }
 
 } // namespace
@@ -90,6 +139,59 @@ private slots:
         QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
         for (const QString &no : kInvoices)
             QCOMPARE(fx.marks().value(no), 1);
+    }
+
+    // Begin, commit or rollback fails. Afterwards whole invoices only, marks
+    // agreeing with the target but for an invoice whose target rows were
+    // committed before its mark failed. The operator runs again from the same
+    // list (after connecting again when a connection was dropped): each
+    // invoice is written once, the unmarked one is marked without being
+    // written again, and the end state is that of one clean run.
+    void commitTimeFaults_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<int>("index");
+        for (int cached = 1; cached >= 0; --cached)
+            for (int i = 0; i < commitCases().size(); ++i)
+                QTest::addRow("%s %s", cached ? "cached" : "uncached", commitCases().at(i).name) << bool(cached) << i;
+    }
+    void commitTimeFaults()
+    {
+        QFETCH(bool, cached);
+        QFETCH(int, index);
+        const CommitCase &c = commitCases().at(index);
+        TransferFixture fx;
+        fx.standardData();
+        const TransferCheck check = opening(fx);
+        Harness h(fx, cached);
+        h.load();
+        for (const Fault &f : c.faults)
+            (f.onTarget ? h.session.target : h.session.source).failAt(f.step, f.n);
+        QVERIFY_THROWS_EXCEPTION(db::Error, h.run());
+        QVERIFY(!h.session.target.inTransaction());
+        QVERIFY(!h.session.source.inTransaction());
+        TransferReport r = check.check(1);
+        QVERIFY2(r.faults.isEmpty(), qPrintable(r.text()));
+        QCOMPARE(r.marked, c.marked);
+        QCOMPARE(r.unmarked, c.unmarked.isEmpty() ? QStringList() : QStringList{c.unmarked});
+
+        if (!h.session.target.isOpen() || !h.session.source.isOpen()) {
+            fx.openSession(h.session);
+            h.load();
+        }
+        RunResult again;
+        try {
+            again = h.run();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("the second run failed: ") + e.text()));
+        }
+        r = check.check();
+        QVERIFY2(r.faults.isEmpty(), qPrintable(r.text()));
+        QCOMPARE(r.marked, kInvoices);
+        QCOMPARE(again.written, int(kInvoices.size() - c.marked.size()) - (c.unmarked.isEmpty() ? 0 : 1));
+        if (!c.unmarked.isEmpty())
+            QVERIFY(h.log.contains(c.unmarked + QStringLiteral(" zaten aktarılmış, yeniden yazılmadı.")));
+        QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
     }
 
     // The check itself: each kind of damage a faulty run could leave is reported.
