@@ -208,6 +208,12 @@ private slots:
         QTest::newRow("voucher of another invoice")
             << true << QStringLiteral("UPDATE STKFIS SET STKFISEVRAKNO1='B0003' WHERE STKFISREFNO=1") << QString()
             << QStringLiteral("B0001: STKFIS rows name B0003");
+        QTest::newRow("customer total not raised")
+            << true << QStringLiteral("UPDATE CARKART SET CARBORCTOP=0 WHERE CARKOD='120.02'") << QString()
+            << QStringLiteral("120.02: customer totals 0/138, expected 128/138");
+        QTest::newRow("invoice counter behind")
+            << true << QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=2 WHERE HARREFMODUL='3'") << QString()
+            << QStringLiteral("counter 3 is 2, highest FATFISREFNO is 3");
         QTest::newRow("marked invoice without header")
             << false << QString() << QStringLiteral("UPDATE LG_001_01_INVOICE SET SENDCNT=1 WHERE FICHENO='B0002'")
             << QStringLiteral("B0002: marked but no header");
