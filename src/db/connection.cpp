@@ -75,21 +75,30 @@ Backend &Connection::backend()
     return *m_backend;
 }
 
-void Connection::failStatementAt(quint64 n)
+void Connection::failAt(Step step, quint64 n)
 {
-    m_failAt = n == 0 ? 0 : m_count + n;
+    const int k = int(step);
+    m_failAt[k] = n == 0 ? 0 : m_count[k] + n;
+}
+
+void Connection::countStep(Step step)
+{
+    backend(); // a closed connection fails before anything is counted
+    const int k = int(step);
+    ++m_count[k];
+    if (m_failAt[k] != 0 && m_count[k] == m_failAt[k]) {
+        m_failAt[k] = 0;
+        static const char *const names[] = {"statement", "begin", "commit", "rollback"};
+        throw Error(QStringLiteral("Simulated failure of %1 %2").arg(QLatin1String(names[k])).arg(m_count[k]));
+    }
 }
 
 void Connection::countStatement(const QString &sql, const Params &params)
 {
     backend(); // a closed connection fails before anything is counted
-    ++m_count;
     if (m_trace)
         m_trace(sql, params);
-    if (m_failAt != 0 && m_count == m_failAt) {
-        m_failAt = 0;
-        throw Error(QStringLiteral("Simulated failure of statement %1").arg(m_count));
-    }
+    countStep(Step::Statement);
 }
 
 void Connection::countRequest()
@@ -216,12 +225,14 @@ void Connection::begin()
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("Bir işlem (transaction) zaten açık."));
+    countStep(Step::Begin);
     backend().begin();
     m_inTransaction = true;
 }
 
 void Connection::commit()
 {
+    countStep(Step::Commit);
     backend().commit();
     m_inTransaction = false;
 }
@@ -231,7 +242,13 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    backend().rollback();
+    try {
+        countStep(Step::Rollback);
+        backend().rollback();
+    } catch (const Error &) {
+        close();
+        throw;
+    }
 }
 
 Transaction::Transaction(Connection &c)

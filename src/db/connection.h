@@ -1,8 +1,9 @@
 #pragma once
 // One database connection, whichever engine is behind it. Statements are
 // given as T-SQL with :name parameters; the backend adapts them. Every
-// statement is counted; a test switch can make the Nth statement fail; a trace
-// sink can receive every statement with its parameters.
+// statement is counted; a test switch can make the Nth statement, begin,
+// commit or rollback fail; a trace sink can receive every statement with its
+// parameters.
 
 #include "backend.h"
 
@@ -70,19 +71,31 @@ public:
 
     void begin();
     void commit();
+    // A rollback that fails closes the connection: whether the server still
+    // holds the transaction is then unknown, and closing the session takes it
+    // back, so nothing of it can be committed by a later statement.
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
     // Statements sent since the connection was created (begin/commit/rollback
     // not counted); each statement of a batch counts as one.
-    quint64 statementCount() const { return m_count; }
+    quint64 statementCount() const { return m_count[int(Step::Statement)]; }
     // Requests sent to the server since the connection was created: one per
     // select or execute, one per request of a batch (begin/commit/rollback not counted).
     quint64 requestCount() const { return m_requests; }
-    // Test switch: the n-th statement from now (1 = the next one) raises Error
-    // instead of running. 0 switches it off. In a batch the whole request that
-    // holds that statement raises before it is sent.
-    void failStatementAt(quint64 n);
+
+    // What the test switch can make fail. Each kind is counted on its own;
+    // begin, commit and rollback never count as statements.
+    enum class Step { Statement, Begin, Commit, Rollback };
+    // Test switch: the n-th step of that kind from now (1 = the next one)
+    // raises Error instead of running; one switch per kind, 0 switches it off.
+    // In a batch the whole request that holds the failing statement raises
+    // before it is sent. A failed begin opens nothing; a failed commit leaves
+    // the transaction open, as a commit the server refused does (the caller
+    // rolls it back); a failed rollback drops the connection as a real one
+    // does (see rollback()).
+    void failAt(Step step, quint64 n);
+    void failStatementAt(quint64 n) { failAt(Step::Statement, n); }
 
     using TraceSink = std::function<void(const QString &sql, const Params &params)>;
     void setTraceSink(TraceSink sink) { m_trace = std::move(sink); }
@@ -96,6 +109,7 @@ signals:
 private:
     void countStatement(const QString &sql, const Params &params);
     void countRequest();
+    void countStep(Step step); // throws when the switch of that kind is due
     Backend &backend();
 
     std::unique_ptr<Backend> m_backend;
@@ -103,9 +117,9 @@ private:
     ConnectionParams m_params;
     Engine m_engine = Engine::Sqlite;
     bool m_inTransaction = false;
-    quint64 m_count = 0;
+    quint64 m_count[4] = {0, 0, 0, 0};  // by Step
+    quint64 m_failAt[4] = {0, 0, 0, 0}; // by Step; 0: off
     quint64 m_requests = 0;
-    quint64 m_failAt = 0;
     TraceSink m_trace;
     std::function<void()> m_before;
 };

@@ -175,11 +175,14 @@ void TransferEngine::processInvoice()
 
         // The mark is written inside a source transaction and committed only
         // after the target rows: a failing mark undoes the invoice, and a
-        // target commit that fails takes the mark back with it.
+        // target commit that fails takes the mark back with it. A mark commit
+        // that fails leaves the invoice written but unmarked: running again
+        // marks it without writing it again.
         db::Transaction markTx(m_session.source);
         m_list.setMark(1);
         try {
             tx.commit();
+            markTx.commit();
         } catch (...) {
             try {
                 m_list.setMark(0); // keeps the list's row in step with the rolled-back mark
@@ -187,7 +190,6 @@ void TransferEngine::processInvoice()
             }
             throw;
         }
-        markTx.commit();
     } catch (...) {
         m_ctx = saved;
         throw;

@@ -20,6 +20,7 @@
 #include "odbc_driver.h"
 #include "prerequisites.h"
 #include "raw_db.h"
+#include "transfer_check.h"
 
 using namespace tarvel;
 
@@ -95,29 +96,6 @@ QStringList rows(const QString &file, const QString &sql)
     return test::RawDb(file, test::RawDb::Open::ReadOnly).lines(sql);
 }
 
-// Each marked invoice has its header, vouchers and four lines; nothing else stands.
-QString wholeInvoicesOnly(const QString &dir, int *marked)
-{
-    const QString eta = dir + QStringLiteral("/ETA_DEMO_2024.sqlite");
-    const QStringList sent = rows(dir + QStringLiteral("/LOGO.sqlite"),
-                                  QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY 1"));
-    *marked = int(sent.size());
-    const QStringList headers =
-        rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
-    if (headers != sent)
-        return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
-    const QStringList counts = rows(
-        eta,
-        QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO>3), (SELECT COUNT(*) FROM STKFIS WHERE "
-            "STKFISREFNO>3),"
-            "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO>3), (SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO>3)"));
-    const QString want = QStringLiteral("%1|%2|%2|%2").arg(4 * sent.size()).arg(sent.size());
-    if (counts != QStringList{want})
-        return QStringLiteral("rows %1, expected %2").arg(counts.join(u' '), want);
-    return {};
-}
-
 transfer::InvoiceList::Request marchB()
 {
     transfer::InvoiceList::Request r;
@@ -175,6 +153,9 @@ private slots:
 
         QTemporaryDir dir;
         demo::generate(demoOptions(dir.path()));
+        const test::TransferCheck check(dir.filePath(QStringLiteral("ETA_DEMO_2024.sqlite")),
+                                        dir.filePath(QStringLiteral("LOGO.sqlite")), QStringLiteral("010"),
+                                        QStringLiteral("04"));
         // Invoices whose customer the transfer finds (one in ten is not found).
         const QStringList unsent = rows(dir.filePath(QStringLiteral("LOGO.sqlite")),
                                         QStringLiteral("SELECT COUNT(*) FROM LG_010_04_INVOICE WHERE SENDCNT=0"));
@@ -214,11 +195,10 @@ private slots:
         s.target.setBeforeStatement({});
 
         // Nothing of the fifth invoice stands; the first four are whole.
-        int marked = 0;
-        QString fault = wholeInvoicesOnly(dir.path(), &marked);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(marked <= 4);
-        const int before = marked;
+        test::TransferReport report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QVERIFY(report.marked.size() <= 4);
+        const int before = int(report.marked.size());
 
         // The server is back (on another port): connect both again. The LOGO
         // connection's reopening empties the list; loaded again, it lists
@@ -229,15 +209,11 @@ private slots:
         const int remaining = list.load(marchB());
         QCOMPARE(remaining, kInvoices - before);
         const transfer::RunResult second = engine.run();
-        fault = wholeInvoicesOnly(dir.path(), &marked);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(marked, before + second.written);
+        report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QCOMPARE(int(report.marked.size()), before + second.written);
         QCOMPARE(second.seen, remaining);
-        QCOMPARE(marked, referenceWritten());
-        // Every invoice either written once or left unmarked for want of a customer.
-        QCOMPARE(rows(dir.filePath(QStringLiteral("ETA_DEMO_2024.sqlite")),
-                      QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT FATFISEVRAKNO1) FROM FATFIS")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(int(report.marked.size()), referenceWritten());
     }
 };
 
