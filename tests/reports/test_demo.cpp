@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 using namespace tarvel::reports;
+using tarvel::formatNumber;
 using tarvel::db::Dataset;
 
 namespace {
