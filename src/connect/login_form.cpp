@@ -3,7 +3,6 @@
 #include "app/secretstore.h"
 #include "app/widgets/guard.h"
 #include "app/widgets/prompter.h"
-#include "browser/menuler.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 
@@ -164,10 +163,7 @@ void LoginForm::RzDialogButtons1ClickOk()
     }
     if (!notice.isEmpty())
         m_session.appendLog(notice);
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->setSavedValues(m_settings.SavedSeries, m_settings.SavedOperator, m_settings.SavedMonth);
-    ui::Prompter::instance().showModal(m_mainWindow);
+    emit connected();
 }
 
 void LoginForm::RzDialogButtons1ClickCancel()

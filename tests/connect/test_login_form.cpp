@@ -5,6 +5,7 @@
 #include "app/inifile.h"
 #include "app/secretstore.h"
 #include "app/widgets/dbgrid.h"
+#include "app/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "demo_fixture.h"
@@ -46,7 +47,7 @@ struct Env {
         : ini(settingsFile.isEmpty() ? fx.settingsFile() : settingsFile)
         , login(session, settings, ini, secrets)
     {
-        login.setMainWindow(&main);
+        QObject::connect(&login, &LoginForm::connected, [this] { app::FormSet::showMainWindow(main, settings); });
         login.show();
     }
 };

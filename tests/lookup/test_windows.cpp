@@ -8,9 +8,7 @@
 #include "lookup/fatlist_window.h"
 #include "lookup/print_support.h"
 #include "lookup/stoklist_window.h"
-#ifdef TARVEL_HAVE_REPORTS_UI
 #include "reports/ui/reportsui.h"
-#endif
 #include "recording_prompter.h"
 #include "seed.h"
 
@@ -119,7 +117,7 @@ private slots:
         Env env;
         ui::CariForm w(env.s);
         ui::HareketForm h(env.s);
-        w.setHareketForm(&h);
+        QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         w.showList();
         const quint64 start = env.s.target.statementCount();
 
@@ -177,7 +175,7 @@ private slots:
         QCOMPARE(w.statusPane()->text(), QStringLiteral("Kayıt:[1/1]"));
         // Closed customer query: "Hareketler" does nothing.
         ui::HareketForm h(env.s);
-        w.setHareketForm(&h);
+        QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         env.s.qCarKart.close();
         w.Hareketler1Click();
         QVERIFY(!h.isVisible());
@@ -341,7 +339,6 @@ private slots:
         QCOMPARE(env.prompter.informations(), QStringList(2, QString::fromUtf8(ui::printingUnavailableText())));
     }
 
-#ifdef TARVEL_HAVE_REPORTS_UI
     // With the report objects: the label dialog is asked, the invoice title
     // comes from the current header; empty designs give no page, so no
     // preview opens and nothing is reported.
@@ -369,7 +366,6 @@ private slots:
         QVERIFY(env.prompter.boxes.isEmpty());
         reports::LabelDesignDialog::setChooser({});
     }
-#endif
 };
 
 QTEST_MAIN(TestLookupWindows)

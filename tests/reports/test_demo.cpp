@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 using namespace tarvel::reports;
+using tarvel::formatNumber;
 using tarvel::db::Dataset;
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "reports/engine.h"
 #include "reports/export.h"
+#include "reports/ui/print.h"
 
 #include "db/types.h"
 

@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/secretstore.h"
 #include "app/widgets/dbgrid.h"
+#include "app/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "recording_prompter.h"
@@ -42,7 +43,7 @@ struct Env {
 
     explicit Env(const QString &settingsFile) : ini(settingsFile), login(session, settings, ini, secrets)
     {
-        login.setMainWindow(&main);
+        QObject::connect(&login, &LoginForm::connected, [this] { app::FormSet::showMainWindow(main, settings); });
         login.show();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "reports/expression.h"
 #include "reports/export.h"
+#include "reports/ui/print.h"
 #include "reports/render.h"
 #include "reports/ui/reportsui.h"
 
