@@ -9,7 +9,7 @@ Application::Application(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
-    setApplicationVersion(QStringLiteral("1.11"));
+    setApplicationVersion(QStringLiteral(TARVEL_VERSION));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
