@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "app/startup.h"
 #include "app/widgets/guard.h"
 
 namespace tarvel::app {
@@ -10,6 +11,8 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
     setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    // Qt's own buttons and dialogs in Turkish.
+    installQtTranslations(*this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
