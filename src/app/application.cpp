@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/widgets/guard.h"
+#include "reports/fonts.h"
 
 namespace tarvel::app {
 
@@ -11,8 +12,10 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
     setApplicationVersion(QStringLiteral(TARVEL_VERSION));
-    // Qt's own buttons and dialogs in Turkish.
+    // Qt's own buttons and dialogs in Turkish; the report fonts before any
+    // window lays text out.
     installQtTranslations(*this);
+    reports::registerReportFonts();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -3,6 +3,7 @@
 #include "reports/designfile.h"
 #include "reports/engine.h"
 #include "reports/expression.h"
+#include "reports/fonts.h"
 #include "reports/render.h"
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
@@ -64,7 +65,7 @@ QColor bandColor(BandType t)
 QFont sceneFont(double heightMm, bool bold = false)
 {
     // Scene units are millimetres; a point is drawn at dpi/72 units by the view's device.
-    QFont f(QStringLiteral("DejaVu Sans"));
+    QFont f(fontFamilyInUse(defaultFontFamily()));
     f.setPointSizeF(heightMm * 72.0 / 96.0);
     f.setBold(bold);
     return f;
@@ -1351,6 +1352,11 @@ QList<ReportDesigner::PropDef> ReportDesigner::propertyDefs() const
             i.font.family = s.trimmed();
             return true;
         });
+        // A family this machine lacks is drawn, printed and measured with the
+        // default one: say so where the family is chosen.
+        const QString used = fontFamilyInUse(it.font.family);
+        add(QStringLiteral("Kullanılan yazı tipi"), T::Text,
+            used == it.font.family ? used : QStringLiteral("%1 (%2 bulunamadı)").arg(used, it.font.family), {});
         itemNum(QStringLiteral("Yazı boyu"), it.font.pointSize, 1, 500, [](Item &i, double d) { i.font.pointSize = d; });
         itemBool(QStringLiteral("Kalın"), it.font.bold, [](Item &i, bool b) { i.font.bold = b; });
         itemBool(QStringLiteral("İtalik"), it.font.italic, [](Item &i, bool b) { i.font.italic = b; });
