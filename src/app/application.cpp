@@ -34,6 +34,7 @@ bool canShowWindows(QString *hint)
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    Q_UNUSED(hint);
     return true;
 #else
     if (hint)
