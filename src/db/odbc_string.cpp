@@ -110,18 +110,36 @@ QStringList odbcDrivers()
     return names;
 }
 
-QString defaultOdbcDriver()
+OdbcDriverChoice chooseOdbcDriver(const QStringList &installed, bool windows)
 {
-    const QStringList installed = odbcDrivers();
     for (const char *name : {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server"}) {
         if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return QLatin1String(name);
+            return {QLatin1String(name), {}};
     }
+    if (!windows)
+        return {QStringLiteral("FreeTDS"), {}};
+    if (installed.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return {QStringLiteral("SQL Server"),
+                QStringLiteral("ODBC Driver 18 for SQL Server kurulu değil: Windows ile gelen eski \"SQL Server\" "
+                               "sürücüsü kullanılıyor (TLS 1.2 ve yeni veri türleri desteği yok). Microsoft'un "
+                               "ODBC Driver 18 for SQL Server sürücüsünü kurun.")};
+    throw Error(QStringLiteral("SQL Server için ODBC sürücüsü bulunamadı. Microsoft'un ODBC Driver 18 for SQL Server "
+                               "sürücüsünü kurun ya da ayar dosyasında [ODBC] Driver ile kurulu bir sürücüyü "
+                               "belirtin."));
+}
+
+OdbcDriverChoice defaultOdbcDriverChoice()
+{
 #ifdef _WIN32
-    return QStringLiteral("SQL Server");
+    return chooseOdbcDriver(odbcDrivers(), true);
 #else
-    return QStringLiteral("FreeTDS");
+    return chooseOdbcDriver(odbcDrivers(), false);
 #endif
+}
+
+QString defaultOdbcDriver()
+{
+    return defaultOdbcDriverChoice().driver;
 }
 
 QString odbcConnectionString(const ConnectionParams &params, bool forLog)

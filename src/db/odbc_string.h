@@ -24,7 +24,16 @@ QStringList odbcDrivers();
 
 // The driver used when the connection values name none: Microsoft's ODBC
 // driver for SQL Server when one is installed (newest first), otherwise
-// FreeTDS (or the "SQL Server" driver that ships with Windows).
+// FreeTDS, or on Windows the old "SQL Server" driver that ships with it, with
+// a notice for the log (it predates TLS 1.2 and the newer data types).
+// Windows without any of them: throws Error saying which driver to install.
+struct OdbcDriverChoice {
+    QString driver;
+    QString notice; // empty unless the choice deserves a line in the log
+};
+OdbcDriverChoice chooseOdbcDriver(const QStringList &installed, bool windows);
+// The choice among the drivers registered here, for this system.
+OdbcDriverChoice defaultOdbcDriverChoice();
 QString defaultOdbcDriver();
 
 // "DRIVER={…};SERVER=…;DATABASE=…;UID=…;PWD=…" for SQLDriverConnect. The

@@ -367,7 +367,10 @@ class Workbook {
 public:
     explicit Workbook(const QString &fileName) : m_name(fileName)
     {
-        m_wb = workbook_new(QFile::encodeName(fileName).constData());
+        // libxlsxwriter opens the file with its own fopen and reads the name
+        // as UTF-8 (on Windows it widens it from UTF-8): never the local
+        // 8-bit form, in which C:\Users\Şükrü\… has no spelling.
+        m_wb = workbook_new(fileName.toUtf8().constData());
         if (!m_wb)
             throw Error(QStringLiteral("'%1' yazılamadı.").arg(fileName));
     }

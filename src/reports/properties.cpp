@@ -1,5 +1,7 @@
 #include "reports/properties.h"
 
+#include "reports/fonts.h"
+
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -239,6 +241,11 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             i.font.family = s.trimmed();
             return true;
         });
+        // A family this machine lacks is drawn, printed and measured with the
+        // default one: say so where the family is chosen.
+        const QString used = fontFamilyInUse(it.font.family);
+        add(QStringLiteral("Kullanılan yazı tipi"), T::Text,
+            used == it.font.family ? used : QStringLiteral("%1 (%2 bulunamadı)").arg(used, it.font.family), {});
         itemNum(QStringLiteral("Yazı boyu"), it.font.pointSize, 1, 500, [](Item &i, double d) { i.font.pointSize = d; });
         itemBool(QStringLiteral("Kalın"), it.font.bold, [](Item &i, bool b) { i.font.bold = b; });
         itemBool(QStringLiteral("İtalik"), it.font.italic, [](Item &i, bool b) { i.font.italic = b; });

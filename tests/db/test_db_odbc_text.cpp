@@ -23,6 +23,9 @@ private slots:
     void driverKind_data();
     void driverKind();
     void emptyDriverFallsBackToAnInstalledDefault();
+    void driverChoice_data();
+    void driverChoice();
+    void windowsWithoutAnyDriverIsRefused();
     void statementText_data();
     void statementText();
     void batchBindsEachStatementsOwnValues();
@@ -266,6 +269,54 @@ void OdbcTextTest::emptyDriverFallsBackToAnInstalledDefault()
     QVERIFY2(s.startsWith(QStringLiteral("DRIVER={") + fallback + QLatin1Char('}')), qPrintable(s));
     if (fallback == QLatin1String("FreeTDS"))
         QVERIFY(s.endsWith(QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8")));
+}
+
+// Newest Microsoft driver first; on Windows the old "SQL Server" driver only
+// with a line for the log; FreeTDS elsewhere.
+void OdbcTextTest::driverChoice_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("notice");
+    const QString d18 = QStringLiteral("ODBC Driver 18 for SQL Server");
+    const QString d17 = QStringLiteral("ODBC Driver 17 for SQL Server");
+    const QString old = QStringLiteral("SQL Server");
+    QTest::newRow("18 and 17, Windows") << QStringList{d17, old, d18} << true << d18 << false;
+    QTest::newRow("17 only, Windows") << QStringList{old, d17} << true << d17 << false;
+    QTest::newRow("old only, Windows") << QStringList{old, QStringLiteral("SQLite3")} << true << old << true;
+    QTest::newRow("old in other case, Windows") << QStringList{QStringLiteral("sql server")} << true << old << true;
+    QTest::newRow("18, Linux") << QStringList{QStringLiteral("FreeTDS"), d18} << false << d18 << false;
+    QTest::newRow("FreeTDS, Linux") << QStringList{QStringLiteral("FreeTDS")} << false << QStringLiteral("FreeTDS")
+                                    << false;
+    QTest::newRow("nothing, Linux") << QStringList{} << false << QStringLiteral("FreeTDS") << false;
+}
+
+void OdbcTextTest::driverChoice()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(bool, windows);
+    QFETCH(QString, driver);
+    QFETCH(bool, notice);
+    const OdbcDriverChoice choice = chooseOdbcDriver(installed, windows);
+    QCOMPARE(choice.driver, driver);
+    QCOMPARE(!choice.notice.isEmpty(), notice);
+    if (notice) {
+        QVERIFY2(choice.notice.contains(QStringLiteral("\"SQL Server\"")), qPrintable(choice.notice));
+        QVERIFY2(choice.notice.contains(QStringLiteral("ODBC Driver 18 for SQL Server")), qPrintable(choice.notice));
+    }
+}
+
+void OdbcTextTest::windowsWithoutAnyDriverIsRefused()
+{
+    QString message;
+    try {
+        chooseOdbcDriver({QStringLiteral("SQLite3"), QStringLiteral("FreeTDS")}, true);
+    } catch (const Error &e) {
+        message = e.text();
+    }
+    QVERIFY2(message.contains(QStringLiteral("ODBC Driver 18 for SQL Server")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("[ODBC] Driver")), qPrintable(message));
 }
 
 void OdbcTextTest::statementText_data()

@@ -283,6 +283,9 @@ private slots:
     void invoiceWindow()
     {
         Env env;
+        // Money of the newest invoice with a thousands group and with cents.
+        env.fx.etaExec(QStringLiteral("UPDATE FATFIS SET FATFISGENTOPLAM=6063, FATFISKDVTUTARI=3671.37 "
+                                      "WHERE FATFISREFNO=450"));
         ui::FatList w(env.s);
         QCOMPARE(w.objectName(), QStringLiteral("FatList1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Fatura Listesi"));
@@ -297,6 +300,11 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(w.grid()->model()->rowCount(), 100);
         QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISEVRAKNO1")), QStringLiteral("F000450"));
+        // Every money column in one format: two decimals, Turkish separators.
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISKDVMATRAHI")), QStringLiteral("450,00"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISKDVTUTARI")), QStringLiteral("3.671,37"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISARATOPLAM")), QStringLiteral("450,00"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISGENTOPLAM")), QStringLiteral("6.063,00"));
         QCOMPARE(w.lookup().lines().recordCount(), 2);
 
         // Search on Enter: no row limit, the grid reads on as it scrolls.

@@ -362,7 +362,8 @@ private slots:
         Session session;
         QString error;
         try {
-            ConnectCommand(session, s, ini, none).run(boxes, QDate(2024, 3, 5));
+            // A refused settings file does not undo the connect; the outcome says why.
+            error = ConnectCommand(session, s, ini, none).run(boxes, QDate(2024, 3, 5)).settingsError;
         } catch (const db::Error &e) {
             error = e.text();
         }

@@ -4,6 +4,7 @@
 #include "reports/engine.h"
 #include "reports/expression.h"
 #include "reports/properties.h"
+#include "reports/fonts.h"
 #include "reports/render.h"
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
@@ -65,7 +66,7 @@ QColor bandColor(BandType t)
 QFont sceneFont(double heightMm, bool bold = false)
 {
     // Scene units are millimetres; a point is drawn at dpi/72 units by the view's device.
-    QFont f(QStringLiteral("DejaVu Sans"));
+    QFont f(fontFamilyInUse(defaultFontFamily()));
     f.setPointSizeF(heightMm * 72.0 / 96.0);
     f.setBold(bold);
     return f;
