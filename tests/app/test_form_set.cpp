@@ -60,6 +60,8 @@ private:
 
 class TestFormSet : public QObject {
     Q_OBJECT
+public:
+    explicit TestFormSet(test::RecordingPrompter &escaped) : m_escaped(escaped) {}
 
 private slots:
     void init();
@@ -72,6 +74,15 @@ private slots:
     void modalLoopSurvivesError();
 
 private:
+    // The form set owns its prompter; the test keeps answering it.
+    static std::unique_ptr<test::RecordingPrompter> recorder(test::RecordingPrompter *&keep)
+    {
+        auto p = std::make_unique<test::RecordingPrompter>();
+        keep = p.get();
+        return p;
+    }
+
+    test::RecordingPrompter &m_escaped; // the application's: errors escaping a handler
     std::unique_ptr<QTemporaryDir> m_dir;
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("tarvel.INI")); }
 };
@@ -84,8 +95,9 @@ void TestFormSet::init()
 
 void TestFormSet::formsInOrder()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
 
     QStringList names;
     for (QWidget *w : forms.forms()) {
@@ -113,8 +125,7 @@ void TestFormSet::formsInOrder()
 
 void TestFormSet::endingTheApplication()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), std::make_unique<test::RecordingPrompter>());
     QSignalSpy end(&forms, &app::FormSet::endRequested);
     forms.LoginForm1->show();
     forms.CariForm1->show(); // a browser left open does not keep the application alive
@@ -129,8 +140,9 @@ void TestFormSet::endingTheApplication()
 
 void TestFormSet::menuOpensBrowser()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
     forms.Menuler1->show();
     forms.Menuler1->CariBul1->trigger();
     QVERIFY(forms.CariForm1->isVisible());
@@ -145,10 +157,11 @@ void TestFormSet::connectAndReturn()
     // The whole round on the demo databases with a real modal loop: "Bağlan"
     // shows the main window modally over the login dialog, its close box
     // returns, and "Bağlan" again shows the same window with its boxes kept.
-    test::RecordingPrompter prompter;
-    prompter.realModal = true;
     test::DemoFixture fx;
-    app::FormSet forms(fx.settingsFile(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(fx.settingsFile(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
+    prompter.realModal = true;
     browser::Menuler *main = forms.Menuler1;
     forms.LoginForm1->show();
 
@@ -194,14 +207,15 @@ void TestFormSet::errorsEscapingHandlers()
 {
     QFETCH(int, kind);
     QFETCH(QString, text);
-    test::RecordingPrompter prompter;
+    test::RecordingPrompter &prompter = m_escaped;
+    prompter.boxes.clear();
     Failing f{Failing::Kind(kind)};
     QEvent ev(QEvent::User);
     QCoreApplication::sendEvent(&f, &ev);
     QCOMPARE(prompter.errors(), QStringList{text});
 
     // A guarded slot body reports the same way and says that it did not finish.
-    QVERIFY(!ui::guarded(nullptr, [&] { f.event(&ev); }));
+    QVERIFY(!ui::guarded(prompter, nullptr, [&] { f.event(&ev); }));
     QCOMPARE(prompter.errors(), (QStringList{text, text}));
 }
 
@@ -209,7 +223,8 @@ void TestFormSet::modalLoopSurvivesError()
 {
     // The failing event and then the dialog's own accept arrive inside its
     // modal loop: the error is shown and the loop goes on to the accept.
-    test::RecordingPrompter prompter;
+    test::RecordingPrompter &prompter = m_escaped;
+    prompter.boxes.clear();
     Failing f{Failing::Database};
     QDialog dlg;
     QCoreApplication::postEvent(&f, new QEvent(QEvent::User));
@@ -220,8 +235,9 @@ void TestFormSet::modalLoopSurvivesError()
 
 int main(int argc, char **argv)
 {
-    app::Application application(argc, argv);
-    TestFormSet test;
+    test::RecordingPrompter escaped;
+    app::Application application(argc, argv, escaped);
+    TestFormSet test(escaped);
     return QTest::qExec(&test, argc, argv);
 }
 
