@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,8 @@ private slots:
     void errorsEscapingHandlers_data();
     void errorsEscapingHandlers();
     void modalLoopSurvivesError();
+    void dialogPastThePrompter_data();
+    void dialogPastThePrompter();
 
 private:
     // The form set owns its prompter; the test keeps answering it.
@@ -231,6 +235,42 @@ void TestFormSet::modalLoopSurvivesError()
     QMetaObject::invokeMethod(&dlg, &QDialog::accept, Qt::QueuedConnection);
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QCOMPARE(prompter.errors(), QStringList{"Invalid object name 'STKFIYTIP'."});
+}
+
+void TestFormSet::dialogPastThePrompter_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("error box") << 0 << "QMessageBox \"Hata\"";
+    QTest::newRow("question") << 1 << "QMessageBox \"Dikkat\"";
+    QTest::newRow("file picker") << 2 << "QFileDialog \"Etiket Dosyası Seç\"";
+}
+
+void TestFormSet::dialogPastThePrompter()
+{
+    // A window that shows a real dialog instead of asking its prompter would
+    // wait for a click forever in a test: the recording prompter closes the
+    // dialog as soon as it shows and names it, so the test fails instead.
+    QFETCH(int, which);
+    QFETCH(QString, seen);
+    test::RecordingPrompter prompter;
+    QWidget window;
+    window.show();
+    switch (which) {
+    case 0:
+        QMessageBox::critical(&window, QStringLiteral("Hata"), QStringLiteral("Tablo bulunamadı"));
+        break;
+    case 1:
+        QMessageBox::question(&window, QStringLiteral("Dikkat"), QStringLiteral("Emin misiniz?"));
+        break;
+    default:
+        QCOMPARE(QFileDialog::getOpenFileName(&window, QStringLiteral("Etiket Dosyası Seç"), m_dir->path(),
+                                              QStringLiteral("Frf (*.frf)")),
+                 QString());
+    }
+    QCOMPARE(prompter.bypassed(), QStringList{seen});
+    QVERIFY(prompter.boxes.isEmpty());
+    prompter.clearBypassed(); // planted on purpose: not a failure of this test
 }
 
 int main(int argc, char **argv)

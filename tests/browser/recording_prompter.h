@@ -42,10 +42,7 @@ public:
     {
         if (qApp)
             qApp->removeEventFilter(&m_watch);
-        if (!m_watch.bypassed.isEmpty())
-            QTest::qFail(qPrintable(QStringLiteral("a window showed a dialog past its prompter: ")
-                                    + m_watch.bypassed.join(QStringLiteral(", "))),
-                         __FILE__, __LINE__);
+        verifyNoneBypassed();
     }
     RecordingPrompter(const RecordingPrompter &) = delete;
     RecordingPrompter &operator=(const RecordingPrompter &) = delete;
@@ -71,6 +68,17 @@ public:
     const QStringList &bypassed() const { return m_watch.bypassed; }
     // Forgets them (a test that plants such a window on purpose).
     void clearBypassed() { m_watch.bypassed.clear(); }
+    // Fails the running test when a dialog showed past the prompter since the
+    // last check (a test object's own prompter checks in cleanup()).
+    void verifyNoneBypassed()
+    {
+        if (m_watch.bypassed.isEmpty())
+            return;
+        QTest::qFail(qPrintable(QStringLiteral("a window showed a dialog past its prompter: ")
+                                + m_watch.bypassed.join(QStringLiteral(", "))),
+                     __FILE__, __LINE__);
+        m_watch.bypassed.clear();
+    }
 
     void information(QWidget *, const QString &text, const QString &title) override { add("information", text, title); }
     void error(QWidget *, const QString &text, const QString &title) override { add("error", text, title); }

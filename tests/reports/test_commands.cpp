@@ -50,6 +50,8 @@ class TestCommands : public QObject {
     }
 
 private slots:
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
+
     void initTestCase()
     {
         m_oldCwd = QDir::currentPath();

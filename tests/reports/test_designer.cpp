@@ -48,6 +48,7 @@ private slots:
         m_prompter.files.clear();
         m_prompter.fileTitles.clear();
     }
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
 
     void editUndoSaveReopen()
     {

@@ -24,6 +24,8 @@ class TestPreview : public QObject {
     tarvel::test::RecordingPrompter m_prompter;
 
 private slots:
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
+
     void initTestCase()
     {
         fixtures::InvoiceData inv({2, 40});
