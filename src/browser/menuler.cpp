@@ -44,8 +44,9 @@ QList<db::DatasetModel::Column> columnsOf(const QStringList &fields)
 
 } // namespace
 
-Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
+Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), m_session(session), m_settingsFile(settingsFile),
+      m_prompter(prompter),
       m_list(session), m_engine(session, m_list)
 {
     setObjectName(QStringLiteral("Menuler1"));
@@ -63,7 +64,7 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
 
     // Lines follow the invoice cursor while a list is loaded; an error here
     // comes from a move made in the grid and is shown like any command's.
-    connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(this, [this] {
+    connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(m_prompter, this, [this] {
         if (isVisible())
             m_list.qBilFatAfterScroll();
     }));
@@ -130,9 +131,9 @@ void Menuler::buildToolbar()
 
     RzToolButton6 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
 
-    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
-    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
     connect(RzToolButton6, &QToolButton::clicked, this, &Menuler::k1Click);
 }
 
@@ -175,8 +176,8 @@ void Menuler::buildPages()
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(pos)); });
-    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYapld1Click(); }));
-    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYaplamd1Click(); }));
+    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYapld1Click(); }));
+    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYaplamd1Click(); }));
 }
 
 void Menuler::buildMenus()
@@ -209,7 +210,7 @@ void Menuler::buildMenus()
     k1 = bar->addAction(QStringLiteral("Çıkış"));
     k1->setObjectName(QStringLiteral("k1"));
 
-    connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(this, [this] { Hakknda2Click(); }));
+    connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { Hakknda2Click(); }));
     connect(k1, &QAction::triggered, this, &Menuler::k1Click);
 }
 
@@ -292,7 +293,7 @@ void Menuler::RzToolButton1Click()
     request.month = ComboBox1->currentText();
     request.transferred = cxCheckBox1->isChecked();
     {
-        const ui::BusyCursor busy;
+        const ui::BusyCursor busy(m_prompter);
         m_list.load(request);
     }
     saveAfterListLoad(m_settingsFile, Edit2->text(), Edit3->text(), ComboBox1->currentText());
@@ -306,7 +307,7 @@ void Menuler::RzToolButton2Click()
     std::optional<ui::BusyCursor> busy;
     m_engine.showSummary = [this, &busy](const QString &text) {
         busy.reset();
-        ui::Prompter::instance().information(this, text);
+        m_prompter.information(this, text);
     };
     const auto restore = qScopeGuard([this] {
         m_engine.showSummary = nullptr;
@@ -317,7 +318,7 @@ void Menuler::RzToolButton2Click()
         }
     });
     setRunning(true);
-    busy.emplace();
+    busy.emplace(m_prompter);
     m_engine.run();
 }
 
@@ -343,7 +344,7 @@ void Menuler::TransferYaplamd1Click()
 
 void Menuler::Hakknda2Click()
 {
-    ui::Prompter::instance().information(this, aboutText(), windowTitle());
+    m_prompter.information(this, aboutText(), windowTitle());
 }
 
 void Menuler::k1Click()
