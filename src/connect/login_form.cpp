@@ -170,7 +170,7 @@ void LoginForm::RzDialogButtons1ClickOk()
         // learns that the typed values will not be there at the next start.
         const QString text = settingsNotSavedText(outcome.settingsError);
         m_session.appendLog(text);
-        ui::Prompter::instance().information(this, text, QStringLiteral("Ayarlar kaydedilemedi"));
+        m_prompter.information(this, text, QStringLiteral("Ayarlar kaydedilemedi"));
     }
     emit connected();
 }

@@ -12,6 +12,7 @@
 #include "reports/fonts.h"
 #include "reports/textlayout.h"
 #include "reports/ui/designer.h"
+#include "recording_prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,7 +158,8 @@ void TestReportsPlatform::missingFamilyFallsBackVisibly()
     Report empty;
     empty.pages = {defaultPage()};
     DataSetRegistry reg;
-    ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"));
+    tarvel::test::RecordingPrompter prompter;
+    ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"), prompter);
     d.resize(1000, 700);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
