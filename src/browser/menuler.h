@@ -13,6 +13,10 @@
 #include "transfer/invoice_list.h"
 
 #include <QMainWindow>
+#include <memory>
+#include <optional>
+
+class QThread;
 
 class QAction;
 class QCheckBox;
@@ -117,6 +121,8 @@ private:
     void updateStates();
     void setRunning(bool on);
     void tick();
+    // The end of a run, back on the window's thread once the worker is done.
+    void transferFinished();
 
     Session &m_session;
     IniFile &m_settingsFile;
@@ -125,6 +131,11 @@ private:
     QTimer *m_clock;
     bool m_running = false;
     bool m_quitAfterRun = false;
+    // The run's worker and what it left: its result or its error's text.
+    QThread *m_worker = nullptr;
+    transfer::RunResult m_result;
+    std::optional<QString> m_runError;
+    std::shared_ptr<void> m_busy; // the busy cursor while a run works
     bool m_centred = false;
 };
 
