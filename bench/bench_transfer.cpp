@@ -632,17 +632,21 @@ bool goalsRun(const QString &root, int runs)
     }
     goals.append({QStringLiteral("invoices per second, N = 10,000 (200,000 before)"),
                   num(b.invoicesPerSecond(), 0) + QStringLiteral(" (N = 1,000: ") + num(s.invoicesPerSecond(), 0) +
-                      QLatin1Char(')'),
+                      QStringLiteral("; per CPU second ") + num(b.invoicesPerCpuSecond(), 0) + QStringLiteral(", ") +
+                      num(s.invoicesPerCpuSecond(), 0) + QLatin1Char(')'),
                   QStringLiteral("at least 1,200"), b.invoicesPerSecond() >= 1200});
-    goals.append({QStringLiteral("rate N = 10,000 / rate N = 1,000"), num(ratio, 3),
+    goals.append({QStringLiteral("rate N = 10,000 / rate N = 1,000"),
+                  num(ratio, 3) + QStringLiteral(" (per CPU second ") +
+                      num(s.invoicesPerCpuSecond() > 0 ? b.invoicesPerCpuSecond() / s.invoicesPerCpuSecond() : 0, 3) +
+                      QLatin1Char(')'),
                   QStringLiteral("at least 0.85"), ratio >= 0.85});
     goals.append({QStringLiteral("peak memory, N = 100,000"), num(h.peakKb / 1024.0, 1) + QStringLiteral(" MB"),
                   QStringLiteral("under 150 MB"), h.peakKb / 1024.0 < 150});
 
-    std::printf("\n%-52s %-34s %-16s %s\n", "goal", "measured", "required", "");
+    std::printf("\n%-52s %-50s %-16s %s\n", "goal", "measured", "required", "");
     bool all = true;
     for (const Goal &g : goals) {
-        std::printf("%-52s %-34s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
+        std::printf("%-52s %-50s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
                     g.met ? "met" : "MISSED");
         all = all && g.met;
     }
@@ -650,16 +654,21 @@ bool goalsRun(const QString &root, int runs)
         std::printf("round trips not measured: %s\n", qPrintable(rt.skipped));
 
     // What the round trips allow at a given link: each invoice waits its
-    // round trips and then costs the CPU time measured on the embedded engine.
-    std::printf("\nbound on invoices per second by the round trips (plus %.2f ms of work per invoice, N = 10,000):\n",
-                1000.0 / qMax(1.0, b.invoicesPerSecond()));
-    std::printf("%-22s %10s %10s %10s\n", "", "1 ms", "5 ms", "20 ms");
+    // round trips, then costs the CPU time it took on the embedded engine
+    // (CPU rather than wall time: the wall time also holds what the host's
+    // other work took from this run).
+    std::printf("\nbound on invoices per second by the round trips alone, and with the CPU time per invoice "
+                "measured at N = 10,000 added:\n");
+    std::printf("%-22s %8s %14s %14s %14s\n", "", "trips", "1 ms", "5 ms", "20 ms");
     for (bool batch : {false, true}) {
         const double per = batch ? rt.batched : rt.rows;
-        const double work = 1.0 / qMax(1.0, (batch ? bb : b).invoicesPerSecond());
-        std::printf("%-22s", batch ? "--batch" : "rows one by one");
-        for (double ms : {1.0, 5.0, 20.0})
-            std::printf(" %10.1f", per > 0 ? 1.0 / (per * ms / 1000.0 + work) : 0.0);
+        const Figures &f = batch ? bb : b;
+        const double cpu = f.seen > 0 ? f.runCpuSeconds / f.seen : 0;
+        std::printf("%-22s %8.2f", batch ? "--batch" : "rows one by one", per);
+        for (double ms : {1.0, 5.0, 20.0}) {
+            const double wait = per * ms / 1000.0;
+            std::printf(" %6.1f (%5.1f)", per > 0 ? 1.0 / wait : 0.0, per > 0 ? 1.0 / (wait + cpu) : 0.0);
+        }
         std::printf("\n");
     }
     std::fflush(stdout);
