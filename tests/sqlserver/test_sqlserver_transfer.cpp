@@ -5,7 +5,6 @@
 
 #include "stand_in.h"
 #include "transfer/engine.h"
-#include "transfer/statements.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -16,16 +15,13 @@ using namespace tarvel;
 
 namespace {
 
-// The list of the demo's March invoices of series B. The month goes in as a
-// number: the stand-in does not convert a text compared with MONTH().
-void loadList(transfer::InvoiceList &list, const Session &s)
+// The list of the demo's March invoices of series B, as the load command reads it.
+void loadList(transfer::InvoiceList &list)
 {
-    list.qBilFat.setSql(transfer::sql::invoiceList(s.logo, 100));
-    list.qBilFat.setInt(QStringLiteral("pTrans"), 0);
-    list.qBilFat.setText(QStringLiteral("pSeri"), QStringLiteral("B%"));
-    list.qBilFat.setInt(QStringLiteral("pAY"), 3);
-    list.qBilFat.open();
-    list.setListLoaded(true);
+    transfer::InvoiceList::Request request;
+    request.series = QStringLiteral("B");
+    request.month = QStringLiteral(" 3-MART");
+    QVERIFY(list.load(request) > 0);
 }
 
 } // namespace
@@ -60,7 +56,7 @@ class SqlServerTransferTest : public QObject {
         s.log = [](const QString &) {};
         m_server.openSession(s);
         transfer::InvoiceList list(s);
-        loadList(list, s);
+        loadList(list);
         transfer::TransferEngine engine(s, list);
         engine.options.batchWrites = batched;
         engine.operatorName = QStringLiteral("SMMM");
