@@ -8,6 +8,7 @@
 
 #include "app/appsettings.h"
 #include "app/secretstore.h"
+#include "app/startup.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 #include "db/types.h"
@@ -104,6 +105,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-transfer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    app::useUtf8Console();
+    app::installQtTranslations(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -137,9 +141,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Toplu yazma: her fatura hedefe tek seferde gönderilir (yavaş bağlantılar için; "
                        "varsayılan: [Aktarim] Mod)."));
     parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt});
+    const QCommandLineOption version = parser.addVersionOption();
 
+    // The message first, then where the options are described.
     const auto usageError = [&](const QString &message) {
-        err << message << '\n' << parser.helpText();
+        err << message << '\n'
+            << QStringLiteral("Seçenekler için: %1 --help").arg(QCoreApplication::applicationName()) << '\n';
         err.flush();
         return 2;
     };
@@ -148,6 +155,10 @@ int main(int argc, char *argv[])
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         out << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -2,6 +2,7 @@
 // on stdout, the exit status, the dry run and the statement trace.
 
 #include "fixture.h"
+#include "prerequisites.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(o.out.mid(o.out.size() - 2),
                  (QStringList{QStringLiteral("Toplam:8 Kayıt: 6"), QStringLiteral("İşlem Tamamlandı.")}));
 #else
-        QSKIP("the demo generator is not part of this build");
+        test::requirePrerequisites({QStringLiteral("the demo generator tarvel-demo (demo/, built with the project)")});
 #endif
     }
 
