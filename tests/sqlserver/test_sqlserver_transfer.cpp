@@ -3,13 +3,12 @@
 // in the middle of an invoice leaves nothing of that invoice and ends the run
 // with the server's own message.
 
+#include "prerequisites.h"
 #include "stand_in.h"
 #include "transfer/engine.h"
 
-#include <QCoreApplication>
 #include <QTest>
 
-#include <cstdio>
 
 using namespace tarvel;
 
@@ -72,6 +71,8 @@ class SqlServerTransferTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { test::requirePrerequisites(m_server.missing()); }
+
     void bothModesWriteTheSameRows()
     {
         QString rows[2];
@@ -109,20 +110,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const test::StandIn probe;
-    if (!probe.skipReason().isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            std::fprintf(stderr, "missing in CI: %s\n", qPrintable(probe.skipReason()));
-            return 1;
-        }
-        std::printf("SKIP: %s\n", qPrintable(probe.skipReason()));
-        return 77;
-    }
-    SqlServerTransferTest t;
-    return QTest::qExec(&t, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(SqlServerTransferTest)
 #include "test_sqlserver_transfer.moc"
