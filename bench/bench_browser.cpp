@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     session.logo.period = o.period;
 
     IniFile ini(QDir(temp.path()).filePath(QStringLiteral("bench.INI")));
-    browser::Menuler win(session, ini);
+    browser::Menuler win(session, ini, prompter);
     win.resize(1280, 800);
     win.show();
     QCoreApplication::processEvents();

@@ -130,8 +130,8 @@ int main(int argc, char **argv)
 
         double worstKey = 0;
         // Customers: code and title searched on every key.
-        ui::CariForm cari(s);
-        ui::HareketForm hareket(s);
+        ui::CariForm cari(s, prompter);
+        ui::HareketForm hareket(s, prompter);
         QObject::connect(&cari, &ui::CariForm::movementsRequested, &hareket, &ui::HareketForm::showMovements);
         cari.resize(1200, 700);
         cari.showList();
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
         report("movements refresh (TOP 100)", moves);
 
         // Stock cards: the search on Enter, then moves of the stock cursor.
-        ui::StokList stok(s);
+        ui::StokList stok(s, prompter);
         stok.resize(1200, 700);
         stok.showList();
         QList<double> stockSearch, stockAnd, priceMoves;
@@ -190,7 +190,7 @@ int main(int argc, char **argv)
         report("stock cursor move (three price lists)", priceMoves, &worstKey);
 
         // Invoices: the default list, then the search without a row limit.
-        ui::FatList fat(s);
+        ui::FatList fat(s, prompter);
         fat.resize(1200, 700);
         QList<double> defaults, firstRows, allRows, readAll, released;
         for (int i = 0; i < 5; ++i) {

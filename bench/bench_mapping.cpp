@@ -81,7 +81,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::SilentPrompter prompter(true);
 
     QCommandLineParser p;
     p.addHelpOption();

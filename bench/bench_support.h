@@ -13,15 +13,23 @@ namespace tarvel::bench {
 // Boxes are counted, not shown; questions get `answer`.
 class SilentPrompter : public ui::Prompter {
 public:
-    explicit SilentPrompter(bool answer = false) : m_answer(answer) { ui::Prompter::install(this); }
-    ~SilentPrompter() override { ui::Prompter::install(nullptr); }
+    explicit SilentPrompter(bool answer = false) : m_answer(answer) {}
 
     QStringList errors;
     void information(QWidget *, const QString &, const QString &) override {}
     void error(QWidget *, const QString &text, const QString &) override { errors << text; }
     bool question(QWidget *, const QString &, const QString &) override { return m_answer; }
+    Choice questionWithCancel(QWidget *, const QString &, const QString &) override
+    {
+        return m_answer ? Choice::Yes : Choice::No;
+    }
     void setBusy(bool) override {}
     void showModal(QWidget *) override {}
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return {};
+    }
 
 private:
     bool m_answer;

@@ -6,8 +6,9 @@
 
 namespace tarvel::app {
 
-Application::Application(int &argc, char **argv)
+Application::Application(int &argc, char **argv, ui::Prompter &prompter)
     : QApplication(argc, argv)
+    , m_prompter(prompter)
 {
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
@@ -23,7 +24,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ui::showError(activeWindow(), std::current_exception());
+        ui::showError(m_prompter, activeWindow(), std::current_exception());
         return false;
     }
 }

@@ -6,13 +6,21 @@
 
 #include <QApplication>
 
+namespace tarvel::ui {
+class Prompter;
+}
+
 namespace tarvel::app {
 
 class Application : public QApplication {
     Q_OBJECT
 public:
-    Application(int &argc, char **argv);
+    // prompter: where escaped errors are shown; not owned.
+    Application(int &argc, char **argv, ui::Prompter &prompter);
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    ui::Prompter &m_prompter;
 };
 
 // True when a window can be opened: a display is named, or a platform plugin

@@ -17,39 +17,41 @@
 
 namespace tarvel::app {
 
-FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets, QObject *parent)
+FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets,
+                 std::unique_ptr<ui::Prompter> prompter, QObject *parent)
     : QObject(parent)
     , m_file(settingsFile)
     , m_secrets(secrets ? std::move(secrets) : std::make_unique<NoSecretStore>())
+    , m_prompter(std::move(prompter))
 {
     // Creating the login dialog reads the settings file. The main window is
     // modal over it; the mapping editors are modal over the main window; the
     // browsers stand on their own so that they stay usable beside it.
-    LoginForm1 = add(new connect::LoginForm(m_session, m_settings, m_file, *m_secrets));
-    CariForm1 = add(new ui::CariForm(m_session));
-    HareketForm1 = add(new ui::HareketForm(m_session));
-    Menuler1 = add(new browser::Menuler(m_session, m_file, LoginForm1));
-    StokSET1 = add(new ui::StokSet(m_session, Menuler1));
-    StokList1 = add(new ui::StokList(m_session));
-    FatList1 = add(new ui::FatList(m_session));
-    MuhGrup1 = add(new ui::MuhGrup(m_session, Menuler1));
+    ui::Prompter &p = *m_prompter;
+    LoginForm1 = add(new connect::LoginForm(m_session, m_settings, m_file, *m_secrets, p));
+    CariForm1 = add(new ui::CariForm(m_session, p));
+    HareketForm1 = add(new ui::HareketForm(m_session, p));
+    Menuler1 = add(new browser::Menuler(m_session, m_file, p, LoginForm1));
+    StokSET1 = add(new ui::StokSet(m_session, p, Menuler1));
+    StokList1 = add(new ui::StokList(m_session, p));
+    FatList1 = add(new ui::FatList(m_session, p));
+    MuhGrup1 = add(new ui::MuhGrup(m_session, p, Menuler1));
 
-    connect(LoginForm1, &connect::LoginForm::connected, this, [this] { showMainWindow(*Menuler1, m_settings); });
+    connect(LoginForm1, &connect::LoginForm::connected, this,
+            [this] { showMainWindow(*Menuler1, m_settings, *m_prompter); });
     connect(CariForm1, &ui::CariForm::movementsRequested, HareketForm1, &ui::HareketForm::showMovements);
     StokList1->setReports(&m_reports);
     FatList1->setReports(&m_reports);
-    // The preview and the designer report their errors like every command.
-    reports::setErrorReporter([](QWidget *w, const QString &text) { ui::Prompter::instance().error(w, text); });
     wireMenus();
 
     connect(LoginForm1, &QDialog::finished, this, &FormSet::endRequested);
     connect(Menuler1, &browser::Menuler::quitRequested, this, &FormSet::endRequested);
 }
 
-void FormSet::showMainWindow(browser::Menuler &main, const AppSettings &settings)
+void FormSet::showMainWindow(browser::Menuler &main, const AppSettings &settings, ui::Prompter &prompter)
 {
     main.setSavedValues(settings.SavedSeries, settings.SavedOperator, settings.SavedMonth);
-    ui::Prompter::instance().showModal(&main);
+    prompter.showModal(&main);
 }
 
 FormSet::~FormSet()
@@ -78,7 +80,10 @@ QWidget *FormSet::form(const QString &name) const
 void FormSet::wireMenus()
 {
     browser::Menuler *m = Menuler1;
-    auto on = [m](QAction *a, auto fn) { connect(a, &QAction::triggered, m, ui::guardedSlot(m, std::move(fn))); };
+    ui::Prompter &p = *m_prompter;
+    auto on = [m, &p](QAction *a, auto fn) {
+        connect(a, &QAction::triggered, m, ui::guardedSlot(p, m, std::move(fn)));
+    };
     on(m->CariBul1, [this] { CariForm1->showList(); });
     on(m->StokBul1, [this] { StokList1->showList(); });
     on(m->FaturaBul1, [this] { FatList1->faturaBul(); });
@@ -92,8 +97,8 @@ void FormSet::wireMenus()
         m->StokEtiketi1->setEnabled(!running);
         m->Fatura1->setEnabled(!running);
     });
-    on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports); });
-    on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports); });
+    on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports, *m_prompter); });
+    on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports, *m_prompter); });
 }
 
 } // namespace tarvel::app

@@ -3,7 +3,8 @@
 // fixed order (the login dialog first, because it is the application's main
 // window and reads the settings file), alive until the process ends and
 // reachable by name. It also owns what the windows share: the session with
-// both connections, the settings values and the settings file.
+// both connections, the settings values and the settings file, and the
+// prompter every window and report command asks the operator through.
 
 #include "app/appsettings.h"
 #include "connect/session.h"
@@ -25,6 +26,7 @@ class LoginForm;
 }
 namespace tarvel::ui {
 class CariForm;
+class Prompter;
 class FatList;
 class HareketForm;
 class MuhGrup;
@@ -38,8 +40,10 @@ class FormSet : public QObject {
     Q_OBJECT
 public:
     // settingsFile: the settings file path (beside the executable in the
-    // program); secrets: where its passwords are kept.
-    FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets, QObject *parent = nullptr);
+    // program); secrets: where its passwords are kept; prompter: how the
+    // windows ask the operator.
+    FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets, std::unique_ptr<ui::Prompter> prompter,
+            QObject *parent = nullptr);
     ~FormSet() override;
 
     Session &session() { return m_session; }
@@ -47,6 +51,7 @@ public:
     IniFile &settingsFile() { return m_file; }
     // The report components and data sets of the windows.
     reports::ReportSet &reports() { return m_reports; }
+    ui::Prompter &prompter() { return *m_prompter; }
 
     // The windows in their order of creation.
     connect::LoginForm *LoginForm1 = nullptr;
@@ -64,7 +69,7 @@ public:
 
     // After a connect: the main window gets the saved toolbar values and is
     // shown modally over the login dialog.
-    static void showMainWindow(browser::Menuler &main, const AppSettings &settings);
+    static void showMainWindow(browser::Menuler &main, const AppSettings &settings, ui::Prompter &prompter);
 
 signals:
     // "İptal" or the close box of the login dialog, "Çıkış", "  Kapat  ".
@@ -76,6 +81,7 @@ private:
 
     IniFile m_file;
     std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<ui::Prompter> m_prompter;
     AppSettings m_settings;
     Session m_session;
     reports::ReportSet m_reports;

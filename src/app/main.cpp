@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/secretstore.h"
 #include "app/widgets/guard.h"
+#include "app/widgets/prompter.h"
 #include "connect/login_form.h"
 
 #include <QCoreApplication>
@@ -22,16 +23,17 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    tarvel::app::Application app(argc, argv);
+    tarvel::ui::QtPrompter prompter; // errors outside the windows
+    tarvel::app::Application app(argc, argv, prompter);
     try {
         tarvel::app::FormSet forms(tarvel::settingsFilePath(QCoreApplication::applicationFilePath()),
-                                   tarvel::makeDefaultSecretStore());
+                                   tarvel::makeDefaultSecretStore(), std::make_unique<tarvel::ui::QtPrompter>());
         QObject::connect(&forms, &tarvel::app::FormSet::endRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         forms.LoginForm1->show();
         app.exec();
     } catch (...) {
-        tarvel::ui::showError(nullptr, std::current_exception());
+        tarvel::ui::showError(prompter, nullptr, std::current_exception());
     }
     return 0;
 }

@@ -45,8 +45,9 @@ QList<db::DatasetModel::Column> columnsOf(const QStringList &fields)
 
 } // namespace
 
-Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
+Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), m_session(session), m_settingsFile(settingsFile),
+      m_prompter(prompter),
       m_list(session), m_engine(session, m_list)
 {
     setObjectName(QStringLiteral("Menuler1"));
@@ -71,7 +72,7 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
 
     // Lines follow the invoice cursor while a list is loaded; an error here
     // comes from a move made in the grid and is shown like any command's.
-    connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(this, [this] {
+    connect(&m_list.qBilFat, &db::Dataset::afterScroll, this, ui::guardedSlot(m_prompter, this, [this] {
         if (isVisible())
             m_list.qBilFatAfterScroll();
     }));
@@ -148,9 +149,9 @@ void Menuler::buildToolbar()
 
     RzToolButton6 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
 
-    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
-    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
     connect(RzToolButton6, &QToolButton::clicked, this, &Menuler::k1Click);
 }
 
@@ -193,8 +194,8 @@ void Menuler::buildPages()
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(pos)); });
-    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYapld1Click(); }));
-    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(this, [this] { TransferYaplamd1Click(); }));
+    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYapld1Click(); }));
+    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYaplamd1Click(); }));
 }
 
 void Menuler::buildMenus()
@@ -227,7 +228,7 @@ void Menuler::buildMenus()
     k1 = bar->addAction(QStringLiteral("Çıkış"));
     k1->setObjectName(QStringLiteral("k1"));
 
-    connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(this, [this] { Hakknda2Click(); }));
+    connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { Hakknda2Click(); }));
     connect(k1, &QAction::triggered, this, &Menuler::k1Click);
 }
 
@@ -315,7 +316,7 @@ void Menuler::RzToolButton1Click()
     request.month = ComboBox1->currentText();
     request.transferred = cxCheckBox1->isChecked();
     {
-        const ui::BusyCursor busy;
+        const ui::BusyCursor busy(m_prompter);
         m_list.load(request);
     }
     saveAfterListLoad(m_settingsFile, Edit2->text(), Edit3->text(), ComboBox1->currentText());
@@ -334,7 +335,7 @@ void Menuler::RzToolButton2Click()
     // window keeps answering (progress, "Durdur", repaint) and every command
     // that would use the two connections stays disabled.
     setRunning(true);
-    m_busy = std::make_shared<ui::BusyCursor>();
+    m_busy = std::make_shared<ui::BusyCursor>(m_prompter);
     m_runError.reset();
     m_worker = QThread::create([this] {
         try {
@@ -343,7 +344,7 @@ void Menuler::RzToolButton2Click()
             m_runError = ui::errorText(std::current_exception());
         }
     });
-    connect(m_worker, &QThread::finished, this, ui::guardedSlot(this, [this] { transferFinished(); }));
+    connect(m_worker, &QThread::finished, this, ui::guardedSlot(m_prompter, this, [this] { transferFinished(); }));
     m_worker->start();
 }
 
@@ -368,7 +369,7 @@ void Menuler::transferFinished()
     }
     m_engine.showSummary = [this](const QString &text) {
         m_busy.reset();
-        ui::Prompter::instance().information(this, text);
+        m_prompter.information(this, text);
     };
     m_engine.finish(m_result);
 }
@@ -395,7 +396,7 @@ void Menuler::TransferYaplamd1Click()
 
 void Menuler::Hakknda2Click()
 {
-    ui::Prompter::instance().information(this, aboutText(), windowTitle());
+    m_prompter.information(this, aboutText(), windowTitle());
 }
 
 void Menuler::k1Click()

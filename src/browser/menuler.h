@@ -41,6 +41,7 @@ class Session;
 
 namespace tarvel::ui {
 class DbGrid;
+class Prompter;
 }
 
 namespace tarvel::browser {
@@ -49,7 +50,7 @@ class Menuler : public QMainWindow {
     Q_OBJECT
 public:
     // settingsFile receives [LOGO] Seri, [ETA] SMMM and [ETA] AY after every list load.
-    Menuler(Session &session, IniFile &settingsFile, QWidget *parent = nullptr);
+    Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter, QWidget *parent = nullptr);
     ~Menuler() override;
 
     transfer::InvoiceList &invoiceList() { return m_list; }
@@ -132,6 +133,7 @@ private:
 
     Session &m_session;
     IniFile &m_settingsFile;
+    ui::Prompter &m_prompter;
     transfer::InvoiceList m_list;
     transfer::TransferEngine m_engine;
     QTimer *m_clock;

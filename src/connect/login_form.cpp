@@ -26,12 +26,14 @@ QString maskSecrets(QString text, const QStringList &secrets)
     return text;
 }
 
-LoginForm::LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets, QWidget *parent)
+LoginForm::LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets,
+                     ui::Prompter &prompter, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
     , m_settings(settings)
     , m_file(file)
     , m_secrets(secrets)
+    , m_prompter(prompter)
 {
     setObjectName(QStringLiteral("LoginForm1"));
     setWindowTitle(QStringLiteral("Giriş"));
@@ -107,7 +109,7 @@ LoginForm::LoginForm(Session &session, AppSettings &settings, IniFile &file, Sec
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize); // fixed dialog border
 
-    connect(OkButton, &QPushButton::clicked, this, ui::guardedSlot(this, [this] { RzDialogButtons1ClickOk(); }));
+    connect(OkButton, &QPushButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzDialogButtons1ClickOk(); }));
     connect(CancelButton, &QPushButton::clicked, this, &LoginForm::RzDialogButtons1ClickCancel);
 
     m_settings = loadSettings(m_file, m_secrets);
@@ -151,7 +153,7 @@ void LoginForm::RzDialogButtons1ClickOk()
     const LoginBoxes b = boxes();
     ConnectOutcome outcome;
     {
-        const ui::BusyCursor busy;
+        const ui::BusyCursor busy(m_prompter);
         try {
             outcome = ConnectCommand(m_session, m_settings, m_file, m_secrets).run(b);
         } catch (...) {

@@ -15,6 +15,9 @@ namespace tarvel {
 class SecretStore;
 class Session;
 } // namespace tarvel
+namespace tarvel::ui {
+class Prompter;
+}
 
 namespace tarvel::connect {
 
@@ -23,7 +26,7 @@ class LoginForm : public QDialog {
 public:
     // settings receives what the file holds (and, at "Bağlan", what the
     // connect changes); file and secrets are where it is read from and written to.
-    LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets,
+    LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets, ui::Prompter &prompter,
               QWidget *parent = nullptr);
 
     // The boxes as typed.
@@ -61,6 +64,7 @@ private:
     AppSettings &m_settings;
     IniFile &m_file;
     SecretStore &m_secrets;
+    ui::Prompter &m_prompter;
 };
 
 // The text with every non-empty secret replaced by "****".

@@ -6,7 +6,7 @@
 
 namespace tarvel::ui {
 
-BrowseGrid::BrowseGrid(db::Dataset *ds, QWidget *parent) : DbGrid(ds, parent)
+BrowseGrid::BrowseGrid(db::Dataset *ds, Prompter &prompter, QWidget *parent) : DbGrid(ds, parent), m_prompter(prompter)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -16,12 +16,12 @@ BrowseGrid::BrowseGrid(db::Dataset *ds, QWidget *parent) : DbGrid(ds, parent)
 
 void BrowseGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    guarded(this, [&] { DbGrid::currentChanged(current, previous); });
+    guarded(m_prompter, this, [&] { DbGrid::currentChanged(current, previous); });
 }
 
 void BrowseGrid::commitData(QWidget *editor)
 {
-    guarded(this, [&] { DbGrid::commitData(editor); });
+    guarded(m_prompter, this, [&] { DbGrid::commitData(editor); });
 }
 
 } // namespace tarvel::ui

@@ -8,6 +8,8 @@
 
 namespace tarvel::ui {
 
+class Prompter;
+
 // A grid column: field, header (empty = the field name), shown, editable, currency.
 inline db::DatasetModel::Column gridColumn(const QString &field, const QString &caption = {}, bool visible = true,
                                            bool editable = false, bool currency = false)
@@ -24,11 +26,14 @@ inline db::DatasetModel::Column gridColumn(const QString &field, const QString &
 class BrowseGrid : public DbGrid {
     Q_OBJECT
 public:
-    explicit BrowseGrid(db::Dataset *ds, QWidget *parent = nullptr);
+    BrowseGrid(db::Dataset *ds, Prompter &prompter, QWidget *parent = nullptr);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void commitData(QWidget *editor) override;
+
+private:
+    Prompter &m_prompter;
 };
 
 } // namespace tarvel::ui

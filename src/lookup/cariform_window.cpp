@@ -29,7 +29,8 @@ QComboBox *labelCombo(QToolBar *bar, const QString &name, const QString &text)
 
 } // namespace
 
-HareketForm::HareketForm(Session &session, QWidget *parent) : QMainWindow(parent), m_lookup(session)
+HareketForm::HareketForm(Session &session, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_prompter(prompter), m_lookup(session)
 {
     setObjectName(QStringLiteral("HareketForm1"));
     setWindowTitle(QStringLiteral("Hareketler"));
@@ -39,10 +40,10 @@ HareketForm::HareketForm(Session &session, QWidget *parent) : QMainWindow(parent
     bar->setMovable(false);
     m_refresh = addTextToolButton(bar, QStringLiteral("RzToolButton1"), QStringLiteral("Yenile"));
     auto *close = addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("Kapat"));
-    connect(m_refresh, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton1Click(); }));
+    connect(m_refresh, &QToolButton::clicked, this, guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
 
-    m_grid = new BrowseGrid(&m_lookup.movements(), this);
+    m_grid = new BrowseGrid(&m_lookup.movements(), m_prompter, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns({
         gridColumn(QStringLiteral("CARHARTAR"), QStringLiteral("Tarih")),
@@ -78,7 +79,8 @@ void HareketForm::showMovements()
     showList();
 }
 
-CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s(session), m_lookup(session)
+CariForm::CariForm(Session &session, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_s(session), m_prompter(prompter), m_lookup(session)
 {
     setObjectName(QStringLiteral("CariForm1"));
     setWindowTitle(QStringLiteral("Cari Liste"));
@@ -89,7 +91,7 @@ CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s
         menu->addAction(QString::fromUtf8(text));
     QAction *movements = menu->addAction(QStringLiteral("Hareketler"));
     movements->setObjectName(QStringLiteral("Hareketler1"));
-    connect(movements, &QAction::triggered, this, guardedSlot(this, [this] { Hareketler1Click(); }));
+    connect(movements, &QAction::triggered, this, guardedSlot(m_prompter, this, [this] { Hareketler1Click(); }));
 
     auto *bar1 = addToolBar(QStringLiteral("RzToolbar1"));
     bar1->setMovable(false);
@@ -111,7 +113,7 @@ CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     labelCombo(bar2, QStringLiteral("cxComboBox3"), QStringLiteral("CARUNVAN"));
     addTextToolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
 
-    m_grid = new BrowseGrid(&m_s.qCarKart, this);
+    m_grid = new BrowseGrid(&m_s.qCarKart, m_prompter, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns({
         gridColumn(QStringLiteral("CARKOD"), QStringLiteral("Kod")),
@@ -135,8 +137,8 @@ CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     m_status->setMinimumWidth(140);
     statusBar()->addWidget(m_status);
 
-    connect(m_code, &QLineEdit::textChanged, this, guardedSlot(this, [this] { cxTextEdit1PropertiesChange(); }));
-    connect(m_title, &QLineEdit::textChanged, this, guardedSlot(this, [this] { cxTextEdit2PropertiesChange(); }));
+    connect(m_code, &QLineEdit::textChanged, this, guardedSlot(m_prompter, this, [this] { cxTextEdit1PropertiesChange(); }));
+    connect(m_title, &QLineEdit::textChanged, this, guardedSlot(m_prompter, this, [this] { cxTextEdit2PropertiesChange(); }));
     // Every move of the customer cursor, the transfer's lookups included.
     connect(&m_s.qCarKart, &db::Dataset::afterScroll, this, &CariForm::showStatus);
 }

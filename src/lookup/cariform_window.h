@@ -19,7 +19,7 @@ namespace tarvel::ui {
 class HareketForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit HareketForm(Session &session, QWidget *parent = nullptr);
+    HareketForm(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // "Yenile": reloads the movements of qCarKart's current customer.
     void RzToolButton1Click();
@@ -33,6 +33,7 @@ public:
     QToolButton *refreshButton() const { return m_refresh; }
 
 private:
+    Prompter &m_prompter;
     lookup::MovementLookup m_lookup;
     BrowseGrid *m_grid;
     QToolButton *m_refresh;
@@ -41,7 +42,7 @@ private:
 class CariForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CariForm(Session &session, QWidget *parent = nullptr);
+    CariForm(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // The main window's "Cari Bul": shows the list (or brings it to the front).
     void showList();
@@ -63,6 +64,7 @@ private:
     void showStatus();
 
     Session &m_s;
+    Prompter &m_prompter;
     lookup::CustomerLookup m_lookup;
     QLineEdit *m_code;
     QLineEdit *m_title;

@@ -15,7 +15,8 @@
 
 namespace tarvel::ui {
 
-FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_lookup(session)
+FatList::FatList(Session &session, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_prompter(prompter), m_lookup(session)
 {
     setObjectName(QStringLiteral("FatList1"));
     setWindowTitle(QStringLiteral("Fatura Listesi"));
@@ -32,7 +33,7 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
     bar1->addWidget(hide);
     bar1->addWidget(m_print);
     connect(hide, &QToolButton::clicked, this, &QWidget::hide);
-    connect(m_print, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton3Click(); }));
+    connect(m_print, &QToolButton::clicked, this, guardedSlot(m_prompter, this, [this] { RzToolButton3Click(); }));
     addToolBarBreak();
 
     auto *bar2 = addToolBar(QStringLiteral("RzToolbar2"));
@@ -49,11 +50,11 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
     auto *go = textToolButton(bar2, QStringLiteral("RzToolButton2"), QStringLiteral(">"));
     for (QWidget *w : std::initializer_list<QWidget *>{m_code, m_join, m_title, go})
         bar2->addWidget(w);
-    connect(go, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(m_code, &QLineEdit::returnPressed, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(m_title, &QLineEdit::returnPressed, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
+    connect(go, &QToolButton::clicked, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(m_code, &QLineEdit::returnPressed, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(m_title, &QLineEdit::returnPressed, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
 
-    m_grid = new BrowseGrid(&m_lookup.headers(), this);
+    m_grid = new BrowseGrid(&m_lookup.headers(), m_prompter, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     QList<db::DatasetModel::Column> cols;
     for (const char *f : {"FATFISTAR", "FATFISEVRAKNO1", "FATFISTIPI", "FATFISCARKOD", "FATFISCARUNVAN"})
@@ -69,7 +70,7 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
     statusBar()->addWidget(pane);
 
     connect(&m_lookup, &lookup::InvoiceLookup::linesError, this,
-            [this](const QString &msg) { Prompter::instance().error(this, msg); });
+            [this](const QString &msg) { m_prompter.error(this, msg); });
 }
 
 void FatList::setReports(reports::ReportSet *set)
@@ -93,7 +94,7 @@ void FatList::RzToolButton2Click()
 
 void FatList::RzToolButton3Click()
 {
-    printInvoice(this, m_reports);
+    printInvoice(this, m_reports, m_prompter);
 }
 
 } // namespace tarvel::ui

@@ -22,7 +22,7 @@ namespace tarvel::ui {
 class FatList : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FatList(Session &session, QWidget *parent = nullptr);
+    FatList(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // The report objects of the program: binds the invoice data sets.
     void setReports(reports::ReportSet *set);
@@ -43,6 +43,7 @@ public:
     QToolButton *printButton() const { return m_print; }
 
 private:
+    Prompter &m_prompter;
     lookup::InvoiceLookup m_lookup;
     reports::ReportSet *m_reports = nullptr;
     QLineEdit *m_code;

@@ -27,22 +27,22 @@ void bindInvoiceReport(reports::ReportSet *set, db::Dataset *qFatFis1,
         set->bindInvoices(qFatFis1, qFatHar1);
 }
 
-void printLabels(QWidget *parent, reports::ReportSet *set)
+void printLabels(QWidget *parent, reports::ReportSet *set, Prompter &prompter)
 {
     if (set) {
-        reports::printStockLabels(parent, *set);
+        reports::printStockLabels(parent, *set, prompter);
         return;
     }
-    Prompter::instance().information(parent, QString::fromUtf8(printingUnavailableText()));
+    prompter.information(parent, QString::fromUtf8(printingUnavailableText()));
 }
 
-void printInvoice(QWidget *parent, reports::ReportSet *set)
+void printInvoice(QWidget *parent, reports::ReportSet *set, Prompter &prompter)
 {
     if (set) {
-        reports::printInvoice(parent, *set);
+        reports::printInvoice(parent, *set, prompter);
         return;
     }
-    Prompter::instance().information(parent, QString::fromUtf8(printingUnavailableText()));
+    prompter.information(parent, QString::fromUtf8(printingUnavailableText()));
 }
 
 } // namespace tarvel::ui

@@ -14,6 +14,8 @@ struct ReportSet;
 
 namespace tarvel::ui {
 
+class Prompter;
+
 // The text shown by a print button while no report engine is available
 // (or the window was given no report objects).
 const char *printingUnavailableText();
@@ -23,9 +25,9 @@ void bindInvoiceReport(reports::ReportSet *set, db::Dataset *qFatFis1, db::Datas
 
 // "  Yazdır  " of the stock list: the label-design dialog, the chosen (or
 // last chosen) design loaded into StokList1's report, then its preview.
-void printLabels(QWidget *parent, reports::ReportSet *set);
+void printLabels(QWidget *parent, reports::ReportSet *set, Prompter &prompter);
 // "  Yazdır  " of the invoice list: "Fatura.frf" loaded into FatList1's
 // report, the title set from the current header, then the preview.
-void printInvoice(QWidget *parent, reports::ReportSet *set);
+void printInvoice(QWidget *parent, reports::ReportSet *set, Prompter &prompter);
 
 } // namespace tarvel::ui

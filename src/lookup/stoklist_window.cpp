@@ -34,7 +34,8 @@ QComboBox *comboBox(QWidget *parent, const QString &name, const QStringList &ite
 
 } // namespace
 
-StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s(session), m_lookup(session)
+StokList::StokList(Session &session, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_s(session), m_prompter(prompter), m_lookup(session)
 {
     setObjectName(QStringLiteral("StokList1"));
     setWindowTitle(QStringLiteral("Stok List"));
@@ -45,7 +46,7 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
         menu->addAction(QString::fromUtf8(text));
     QAction *sorgu = menu->addAction(QStringLiteral("Sorgu"));
     sorgu->setObjectName(QStringLiteral("Sorgu1"));
-    connect(sorgu, &QAction::triggered, this, guardedSlot(this, [this] { Sorgu1Click(); }));
+    connect(sorgu, &QAction::triggered, this, guardedSlot(m_prompter, this, [this] { Sorgu1Click(); }));
 
     auto *bar1 = addToolBar(QStringLiteral("RzToolbar1"));
     bar1->setMovable(false);
@@ -54,7 +55,7 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     bar1->addWidget(hide);
     bar1->addWidget(m_print);
     connect(hide, &QToolButton::clicked, this, &QWidget::hide);
-    connect(m_print, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton3Click(); }));
+    connect(m_print, &QToolButton::clicked, this, guardedSlot(m_prompter, this, [this] { RzToolButton3Click(); }));
     addToolBarBreak();
 
     auto *bar2 = addToolBar(QStringLiteral("RzToolbar2"));
@@ -82,11 +83,11 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
         bar2->addWidget(m_priceNo[i]);
         connect(m_priceNo[i], &QComboBox::currentTextChanged, this, &StokList::priceNumbersChanged);
     }
-    connect(go, &QToolButton::clicked, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(m_value1, &QLineEdit::returnPressed, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
-    connect(m_value2, &QLineEdit::returnPressed, this, guardedSlot(this, [this] { RzToolButton2Click(); }));
+    connect(go, &QToolButton::clicked, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(m_value1, &QLineEdit::returnPressed, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(m_value2, &QLineEdit::returnPressed, this, guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
 
-    m_stockGrid = new BrowseGrid(&m_lookup.stock(), this);
+    m_stockGrid = new BrowseGrid(&m_lookup.stock(), m_prompter, this);
     m_stockGrid->setObjectName(QStringLiteral("cxGrid1"));
     m_stockGrid->setColumns({
         gridColumn(QStringLiteral("STKKOD")),
@@ -104,7 +105,7 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     auto *pricesLayout = new QHBoxLayout(prices);
     pricesLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
-        m_priceGrid[i] = new BrowseGrid(&m_lookup.price(i), prices);
+        m_priceGrid[i] = new BrowseGrid(&m_lookup.price(i), m_prompter, prices);
         m_priceGrid[i]->setObjectName(QStringLiteral("cxGrid%1").arg(2 + i));
         m_priceGrid[i]->setColumns({
             gridColumn(QStringLiteral("Fiyat No")),
@@ -128,7 +129,7 @@ StokList::StokList(Session &session, QWidget *parent) : QMainWindow(parent), m_s
     setCentralWidget(split);
 
     connect(&m_lookup, &lookup::StockLookup::priceError, this,
-            [this](const QString &msg) { Prompter::instance().error(this, msg); });
+            [this](const QString &msg) { m_prompter.error(this, msg); });
 }
 
 void StokList::setReports(reports::ReportSet *set)
@@ -158,14 +159,14 @@ void StokList::RzToolButton2Click()
 
 void StokList::RzToolButton3Click()
 {
-    printLabels(this, m_reports);
+    printLabels(this, m_reports, m_prompter);
 }
 
 void StokList::Sorgu1Click()
 {
-    if (!Prompter::instance().question(this, lookup::StockLookup::renumberQuestion(), QStringLiteral("Dikkat")))
+    if (!m_prompter.question(this, lookup::StockLookup::renumberQuestion(), QStringLiteral("Dikkat")))
         return;
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_lookup.renumberBarcodes();
 }
 

@@ -21,7 +21,7 @@ namespace tarvel::ui {
 class StokList : public QMainWindow {
     Q_OBJECT
 public:
-    explicit StokList(Session &session, QWidget *parent = nullptr);
+    StokList(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // The report objects of the program: binds the label data set to qStok1.
     void setReports(reports::ReportSet *set);
@@ -48,6 +48,7 @@ private:
     void priceNumbersChanged();
 
     Session &m_s;
+    Prompter &m_prompter;
     lookup::StockLookup m_lookup;
     reports::ReportSet *m_reports = nullptr;
     QLineEdit *m_value1;

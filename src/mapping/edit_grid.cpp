@@ -43,7 +43,8 @@ void RowIndicator::paintSection(QPainter *p, const QRect &rect, int logicalIndex
         p->drawText(rect, Qt::AlignCenter, mark);
 }
 
-EditGrid::EditGrid(db::Dataset *ds, EditStart start, QWidget *parent) : DbGrid(ds, parent), m_start(start)
+EditGrid::EditGrid(db::Dataset *ds, EditStart start, Prompter &prompter, QWidget *parent)
+    : DbGrid(ds, parent), m_start(start), m_prompter(prompter)
 {
     setVerticalHeader(new RowIndicator(this));
     verticalHeader()->setVisible(true);
@@ -59,12 +60,12 @@ EditGrid::EditGrid(db::Dataset *ds, EditStart start, QWidget *parent) : DbGrid(d
 
 void EditGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    guarded(this, [&] { DbGrid::currentChanged(current, previous); });
+    guarded(m_prompter, this, [&] { DbGrid::currentChanged(current, previous); });
 }
 
 void EditGrid::commitData(QWidget *editor)
 {
-    guarded(this, [&] { DbGrid::commitData(editor); });
+    guarded(m_prompter, this, [&] { DbGrid::commitData(editor); });
 }
 
 void EditGrid::updateEditTriggers()
@@ -140,7 +141,7 @@ DbNavigator::DbNavigator(EditGrid *grid, QWidget *parent) : QWidget(parent), m_g
         btn->setToolTip(QString::fromUtf8(d.tip));
         btn->setAutoRaise(true);
         const Button which = d.b;
-        connect(btn, &QToolButton::clicked, this, guardedSlot(this, [this, which] { run(which); }));
+        connect(btn, &QToolButton::clicked, this, guardedSlot(m_grid->prompter(), this, [this, which] { run(which); }));
         lay->addWidget(btn);
         m_buttons.append(btn);
     }

@@ -12,6 +12,8 @@
 
 namespace tarvel::ui {
 
+class Prompter;
+
 // Row header that marks the current row, a row in edit and a row being inserted.
 class RowIndicator : public QHeaderView {
     Q_OBJECT
@@ -29,9 +31,10 @@ class EditGrid : public DbGrid {
     Q_OBJECT
 public:
     enum class EditStart { Typing, NavigatorOnly };
-    EditGrid(db::Dataset *ds, EditStart start, QWidget *parent = nullptr);
+    EditGrid(db::Dataset *ds, EditStart start, Prompter &prompter, QWidget *parent = nullptr);
 
     EditStart editStart() const { return m_start; }
+    Prompter &prompter() const { return m_prompter; }
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Writes an open cell editor's text into the row (before a post).
     void commitOpenEditor();
@@ -50,6 +53,7 @@ protected:
 private:
     int firstVisibleColumn() const;
     EditStart m_start;
+    Prompter &m_prompter;
 };
 
 class DbNavigator : public QWidget {

@@ -14,7 +14,8 @@ namespace tarvel::ui {
 
 using Column = db::DatasetModel::Column;
 
-MuhGrup::MuhGrup(Session &session, QWidget *parent) : QDialog(parent), m_s(session), m_cmd(session)
+MuhGrup::MuhGrup(Session &session, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_s(session), m_prompter(prompter), m_cmd(session)
 {
     setObjectName(QStringLiteral("MuhGrup1"));
     setWindowTitle(QStringLiteral("Muhasebe Grup Tanımları"));
@@ -35,7 +36,7 @@ MuhGrup::MuhGrup(Session &session, QWidget *parent) : QDialog(parent), m_s(sessi
     for (QPushButton *b : {m_aktar, m_drop})
         b->setAutoDefault(false);
 
-    m_grid = new EditGrid(&m_s.qMuhGrup, EditGrid::EditStart::NavigatorOnly, this);
+    m_grid = new EditGrid(&m_s.qMuhGrup, EditGrid::EditStart::NavigatorOnly, m_prompter, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns({
         Column{QStringLiteral("LOGO_KOD"), {}, true, true},
@@ -57,37 +58,37 @@ MuhGrup::MuhGrup(Session &session, QWidget *parent) : QDialog(parent), m_s(sessi
     lay->addWidget(m_grid, 1);
     lay->addWidget(m_bar);
 
-    connect(m_aktar, &QPushButton::clicked, this, guardedSlot(this, [this] { Button1Click(); }));
-    connect(m_drop, &QPushButton::clicked, this, guardedSlot(this, [this] { Button2Click(); }));
+    connect(m_aktar, &QPushButton::clicked, this, guardedSlot(m_prompter, this, [this] { Button1Click(); }));
+    connect(m_drop, &QPushButton::clicked, this, guardedSlot(m_prompter, this, [this] { Button2Click(); }));
 }
 
 void MuhGrup::loadForOpening()
 {
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     if (!m_cmd.loadRows())
-        Prompter::instance().information(this, mapping::AccountingMapping::missingTableMessage());
+        m_prompter.information(this, mapping::AccountingMapping::missingTableMessage());
 }
 
 int MuhGrup::openFromMenu()
 {
     loadForOpening();
     // The wait cursor ends with the loads, not over the open window.
-    Prompter::instance().showModal(this);
+    m_prompter.showModal(this);
     return result();
 }
 
 void MuhGrup::Button1Click()
 {
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_cmd.createWithStartRow();
 }
 
 void MuhGrup::Button2Click()
 {
-    if (!Prompter::instance().question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
+    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
                                        QStringLiteral("Dikkat")))
         return;
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_cmd.copyToTarget();
 }
 

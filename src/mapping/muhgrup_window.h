@@ -17,7 +17,7 @@ class DialogButtonBar;
 class MuhGrup : public QDialog {
     Q_OBJECT
 public:
-    explicit MuhGrup(Session &session, QWidget *parent = nullptr);
+    MuhGrup(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // The main window's "Muh. Grupları": loads the rows (a missing table is
     // reported and the window opens anyway) and shows the window modally.
@@ -36,6 +36,7 @@ public:
 
 private:
     Session &m_s;
+    Prompter &m_prompter;
     mapping::AccountingMapping m_cmd;
     EditGrid *m_grid;
     DbNavigator *m_nav;

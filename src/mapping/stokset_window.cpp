@@ -15,8 +15,8 @@ namespace tarvel::ui {
 
 using Column = db::DatasetModel::Column;
 
-StokSet::StokSet(Session &session, QWidget *parent)
-    : QDialog(parent), m_s(session), m_cmd(session),
+StokSet::StokSet(Session &session, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_s(session), m_prompter(prompter), m_cmd(session),
       m_logoList(new mapping::LookupList(QStringLiteral("CODE"), QStringLiteral("NAME"), this)),
       m_etaList(new mapping::LookupList(QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), this))
 {
@@ -44,7 +44,7 @@ StokSet::StokSet(Session &session, QWidget *parent)
     for (QPushButton *b : {m_aktar, m_yenile, m_drop})
         b->setAutoDefault(false);
 
-    m_grid = new EditGrid(&m_s.qStokSet1, EditGrid::EditStart::Typing, this);
+    m_grid = new EditGrid(&m_s.qStokSet1, EditGrid::EditStart::Typing, m_prompter, this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns({
         Column{QStringLiteral("B_KOD"), QStringLiteral("LOGO STOK"), true, true},
@@ -77,18 +77,18 @@ StokSet::StokSet(Session &session, QWidget *parent)
     lay->addWidget(m_grid, 1);
     lay->addWidget(m_bar);
 
-    connect(m_aktar, &QPushButton::clicked, this, guardedSlot(this, [this] { Button1Click(); }));
-    connect(m_drop, &QPushButton::clicked, this, guardedSlot(this, [this] { Button2Click(); }));
-    connect(m_yenile, &QPushButton::clicked, this, guardedSlot(this, [this] { Button3Click(); }));
+    connect(m_aktar, &QPushButton::clicked, this, guardedSlot(m_prompter, this, [this] { Button1Click(); }));
+    connect(m_drop, &QPushButton::clicked, this, guardedSlot(m_prompter, this, [this] { Button2Click(); }));
+    connect(m_yenile, &QPushButton::clicked, this, guardedSlot(m_prompter, this, [this] { Button3Click(); }));
 }
 
 void StokSet::loadForOpening()
 {
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_cmd.loadEtaList();
     m_s.appendLog(mapping::StockMapping::etaListLogLine());
     if (!m_cmd.loadMappingRows())
-        Prompter::instance().information(this, mapping::StockMapping::missingTableMessage());
+        m_prompter.information(this, mapping::StockMapping::missingTableMessage());
     m_cmd.loadLogoList();
 }
 
@@ -96,32 +96,32 @@ int StokSet::openFromMenu()
 {
     loadForOpening();
     // The wait cursor ends with the loads, not over the open window.
-    Prompter::instance().showModal(this);
+    m_prompter.showModal(this);
     return result();
 }
 
 void StokSet::Button1Click()
 {
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_cmd.createAndFill();
 }
 
 void StokSet::Button2Click()
 {
-    if (!Prompter::instance().question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
+    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
                                        QStringLiteral("Dikkat")))
         return;
-    BusyCursor busy;
+    BusyCursor busy(m_prompter);
     m_cmd.copyToTarget();
 }
 
 void StokSet::Button3Click()
 {
     {
-        BusyCursor busy;
+        BusyCursor busy(m_prompter);
         m_cmd.refresh();
     }
-    Prompter::instance().information(this, mapping::StockMapping::refreshDoneMessage());
+    m_prompter.information(this, mapping::StockMapping::refreshDoneMessage());
 }
 
 } // namespace tarvel::ui

@@ -19,7 +19,7 @@ class DialogButtonBar;
 class StokSet : public QDialog {
     Q_OBJECT
 public:
-    explicit StokSet(Session &session, QWidget *parent = nullptr);
+    StokSet(Session &session, Prompter &prompter, QWidget *parent = nullptr);
 
     // The main window's "Stok Grupları": loads the lists (a missing mapping
     // table is reported and the window opens anyway) and shows the window
@@ -44,6 +44,7 @@ public:
 
 private:
     Session &m_s;
+    Prompter &m_prompter;
     mapping::StockMapping m_cmd;
     mapping::LookupList *m_logoList;
     mapping::LookupList *m_etaList;

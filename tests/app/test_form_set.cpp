@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,8 @@ private:
 
 class TestFormSet : public QObject {
     Q_OBJECT
+public:
+    explicit TestFormSet(test::RecordingPrompter &escaped) : m_escaped(escaped) {}
 
 private slots:
     void init();
@@ -70,8 +74,19 @@ private slots:
     void errorsEscapingHandlers_data();
     void errorsEscapingHandlers();
     void modalLoopSurvivesError();
+    void dialogPastThePrompter_data();
+    void dialogPastThePrompter();
 
 private:
+    // The form set owns its prompter; the test keeps answering it.
+    static std::unique_ptr<test::RecordingPrompter> recorder(test::RecordingPrompter *&keep)
+    {
+        auto p = std::make_unique<test::RecordingPrompter>();
+        keep = p.get();
+        return p;
+    }
+
+    test::RecordingPrompter &m_escaped; // the application's: errors escaping a handler
     std::unique_ptr<QTemporaryDir> m_dir;
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("tarvel.INI")); }
 };
@@ -84,8 +99,9 @@ void TestFormSet::init()
 
 void TestFormSet::formsInOrder()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
 
     QStringList names;
     for (QWidget *w : forms.forms()) {
@@ -113,8 +129,7 @@ void TestFormSet::formsInOrder()
 
 void TestFormSet::endingTheApplication()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), std::make_unique<test::RecordingPrompter>());
     QSignalSpy end(&forms, &app::FormSet::endRequested);
     forms.LoginForm1->show();
     forms.CariForm1->show(); // a browser left open does not keep the application alive
@@ -129,8 +144,9 @@ void TestFormSet::endingTheApplication()
 
 void TestFormSet::menuOpensBrowser()
 {
-    test::RecordingPrompter prompter;
-    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(settingsPath(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
     forms.Menuler1->show();
     forms.Menuler1->CariBul1->trigger();
     QVERIFY(forms.CariForm1->isVisible());
@@ -145,10 +161,11 @@ void TestFormSet::connectAndReturn()
     // The whole round on the demo databases with a real modal loop: "Bağlan"
     // shows the main window modally over the login dialog, its close box
     // returns, and "Bağlan" again shows the same window with its boxes kept.
-    test::RecordingPrompter prompter;
-    prompter.realModal = true;
     test::DemoFixture fx;
-    app::FormSet forms(fx.settingsFile(), std::make_unique<NoSecretStore>());
+    test::RecordingPrompter *recorded = nullptr;
+    app::FormSet forms(fx.settingsFile(), std::make_unique<NoSecretStore>(), recorder(recorded));
+    test::RecordingPrompter &prompter = *recorded;
+    prompter.realModal = true;
     browser::Menuler *main = forms.Menuler1;
     forms.LoginForm1->show();
 
@@ -194,14 +211,15 @@ void TestFormSet::errorsEscapingHandlers()
 {
     QFETCH(int, kind);
     QFETCH(QString, text);
-    test::RecordingPrompter prompter;
+    test::RecordingPrompter &prompter = m_escaped;
+    prompter.boxes.clear();
     Failing f{Failing::Kind(kind)};
     QEvent ev(QEvent::User);
     QCoreApplication::sendEvent(&f, &ev);
     QCOMPARE(prompter.errors(), QStringList{text});
 
     // A guarded slot body reports the same way and says that it did not finish.
-    QVERIFY(!ui::guarded(nullptr, [&] { f.event(&ev); }));
+    QVERIFY(!ui::guarded(prompter, nullptr, [&] { f.event(&ev); }));
     QCOMPARE(prompter.errors(), (QStringList{text, text}));
 }
 
@@ -209,7 +227,8 @@ void TestFormSet::modalLoopSurvivesError()
 {
     // The failing event and then the dialog's own accept arrive inside its
     // modal loop: the error is shown and the loop goes on to the accept.
-    test::RecordingPrompter prompter;
+    test::RecordingPrompter &prompter = m_escaped;
+    prompter.boxes.clear();
     Failing f{Failing::Database};
     QDialog dlg;
     QCoreApplication::postEvent(&f, new QEvent(QEvent::User));
@@ -218,10 +237,47 @@ void TestFormSet::modalLoopSurvivesError()
     QCOMPARE(prompter.errors(), QStringList{"Invalid object name 'STKFIYTIP'."});
 }
 
+void TestFormSet::dialogPastThePrompter_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("error box") << 0 << "QMessageBox \"Hata\"";
+    QTest::newRow("question") << 1 << "QMessageBox \"Dikkat\"";
+    QTest::newRow("file picker") << 2 << "QFileDialog \"Etiket Dosyası Seç\"";
+}
+
+void TestFormSet::dialogPastThePrompter()
+{
+    // A window that shows a real dialog instead of asking its prompter would
+    // wait for a click forever in a test: the recording prompter closes the
+    // dialog as soon as it shows and names it, so the test fails instead.
+    QFETCH(int, which);
+    QFETCH(QString, seen);
+    test::RecordingPrompter prompter;
+    QWidget window;
+    window.show();
+    switch (which) {
+    case 0:
+        QMessageBox::critical(&window, QStringLiteral("Hata"), QStringLiteral("Tablo bulunamadı"));
+        break;
+    case 1:
+        QMessageBox::question(&window, QStringLiteral("Dikkat"), QStringLiteral("Emin misiniz?"));
+        break;
+    default:
+        QCOMPARE(QFileDialog::getOpenFileName(&window, QStringLiteral("Etiket Dosyası Seç"), m_dir->path(),
+                                              QStringLiteral("Frf (*.frf)")),
+                 QString());
+    }
+    QCOMPARE(prompter.bypassed(), QStringList{seen});
+    QVERIFY(prompter.boxes.isEmpty());
+    prompter.clearBypassed(); // planted on purpose: not a failure of this test
+}
+
 int main(int argc, char **argv)
 {
-    app::Application application(argc, argv);
-    TestFormSet test;
+    test::RecordingPrompter escaped;
+    app::Application application(argc, argv, escaped);
+    TestFormSet test(escaped);
     return QTest::qExec(&test, argc, argv);
 }
 

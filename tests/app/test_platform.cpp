@@ -2,7 +2,7 @@
 // credential key of a settings file reached by another spelling of its path,
 // and the replacement of a file that another program holds for a moment.
 
-#include "app/savefile.h"
+#include "base/savefile.h"
 #include "app/secretstore.h"
 
 #include <QDir>

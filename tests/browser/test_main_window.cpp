@@ -37,7 +37,7 @@ struct Env {
     test::DemoFixture fx;
     Session session;
     IniFile ini{fx.folder() + QStringLiteral("/main.INI")};
-    Menuler win{session, ini};
+    Menuler win{session, ini, prompter};
 
     Env()
     {

@@ -82,7 +82,7 @@ private slots:
     void customerWindowLayout()
     {
         Env env;
-        ui::CariForm w(env.s);
+        ui::CariForm w(env.s, env.prompter);
         QCOMPARE(w.objectName(), QStringLiteral("CariForm1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Cari Liste"));
         QCOMPARE(buttonText(&w, "RzToolButton1"), QStringLiteral("x"));
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(QApplication::focusWidget(), w.titleBox());
 
-        ui::HareketForm h(env.s);
+        ui::HareketForm h(env.s, env.prompter);
         QCOMPARE(h.windowTitle(), QStringLiteral("Hareketler"));
         QCOMPARE(buttonText(&h, "RzToolButton1"), QStringLiteral("Yenile"));
         QCOMPARE(buttonText(&h, "RzToolButton6"), QStringLiteral("Kapat"));
@@ -115,8 +115,8 @@ private slots:
     void customerSearchAsTyped()
     {
         Env env;
-        ui::CariForm w(env.s);
-        ui::HareketForm h(env.s);
+        ui::CariForm w(env.s, env.prompter);
+        ui::HareketForm h(env.s, env.prompter);
         QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         w.showList();
         const quint64 start = env.s.target.statementCount();
@@ -165,7 +165,7 @@ private slots:
     void customerListShowsTheTransfersLookup()
     {
         Env env;
-        ui::CariForm w(env.s);
+        ui::CariForm w(env.s, env.prompter);
         w.codeBox()->setText(QStringLiteral("ZK"));
         env.s.qCarKart.setSql(QStringLiteral("SELECT TOP 1 * FROM CARKART WHERE CARVERHESNO=:pVno"));
         env.s.qCarKart.setText(QStringLiteral("pVno"), QStringLiteral("2234567890"));
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(cell(w.grid(), 0, QStringLiteral("Kod")), QStringLiteral("ABD02"));
         QCOMPARE(w.statusPane()->text(), QStringLiteral("Kayıt:[1/1]"));
         // Closed customer query: "Hareketler" does nothing.
-        ui::HareketForm h(env.s);
+        ui::HareketForm h(env.s, env.prompter);
         QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         env.s.qCarKart.close();
         w.Hareketler1Click();
@@ -185,7 +185,7 @@ private slots:
     void stockWindowLayout()
     {
         Env env;
-        ui::StokList w(env.s);
+        ui::StokList w(env.s, env.prompter);
         QCOMPARE(w.objectName(), QStringLiteral("StokList1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Stok List"));
         QCOMPARE(buttonText(&w, "RzToolButton3"), QStringLiteral("  Yazdır  "));
@@ -217,7 +217,7 @@ private slots:
     void stockSearchPricesAndEdit()
     {
         Env env;
-        ui::StokList w(env.s);
+        ui::StokList w(env.s, env.prompter);
         w.showList();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.joinBox()->setEditText(QStringLiteral("Ve"));
@@ -261,7 +261,7 @@ private slots:
     void barcodeRenumberingAsks()
     {
         Env env;
-        ui::StokList w(env.s);
+        ui::StokList w(env.s, env.prompter);
         auto *sorgu = w.findChild<QAction *>(QStringLiteral("Sorgu1"));
         env.prompter.answers = {false};
         sorgu->trigger();
@@ -286,7 +286,7 @@ private slots:
         // Money of the newest invoice with a thousands group and with cents.
         env.fx.etaExec(QStringLiteral("UPDATE FATFIS SET FATFISGENTOPLAM=6063, FATFISKDVTUTARI=3671.37 "
                                       "WHERE FATFISREFNO=450"));
-        ui::FatList w(env.s);
+        ui::FatList w(env.s, env.prompter);
         QCOMPARE(w.objectName(), QStringLiteral("FatList1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Fatura Listesi"));
         QCOMPARE(w.joinBox()->currentText(), QStringLiteral("Ve"));
@@ -340,8 +340,8 @@ private slots:
     void printButtonsWithoutReports()
     {
         Env env;
-        ui::StokList stock(env.s);
-        ui::FatList invoices(env.s);
+        ui::StokList stock(env.s, env.prompter);
+        ui::FatList invoices(env.s, env.prompter);
         QTest::mouseClick(stock.printButton(), Qt::LeftButton);
         QTest::mouseClick(invoices.printButton(), Qt::LeftButton);
         QCOMPARE(env.prompter.informations(), QStringList(2, QString::fromUtf8(ui::printingUnavailableText())));
@@ -354,25 +354,19 @@ private slots:
     {
         Env env;
         reports::ReportSet set;
-        int asked = 0;
-        reports::LabelDesignDialog::setChooser([&](QWidget *) {
-            ++asked;
-            return QString();
-        });
-        ui::StokList stock(env.s);
-        ui::FatList invoices(env.s);
+        ui::StokList stock(env.s, env.prompter);
+        ui::FatList invoices(env.s, env.prompter);
         stock.setReports(&set);
         invoices.setReports(&set);
         QCOMPARE(set.frStokDB1.dataset(), &stock.lookup().stock());
         QCOMPARE(set.frFatura1.dataset(), &invoices.lookup().headers());
         QCOMPARE(set.frFaturaHar1.dataset(), &invoices.lookup().lines());
         QTest::mouseClick(stock.printButton(), Qt::LeftButton);
-        QCOMPARE(asked, 1);
+        QCOMPARE(env.prompter.fileTitles, QStringList{QStringLiteral("Etiket Dosyası Seç")});
         invoices.faturaBul();
         QTest::mouseClick(invoices.printButton(), Qt::LeftButton);
         QCOMPARE(set.invoiceReport.title(), QStringLiteral("C001_F000450"));
         QVERIFY(env.prompter.boxes.isEmpty());
-        reports::LabelDesignDialog::setChooser({});
     }
 };
 

@@ -80,7 +80,7 @@ private slots:
     void stockWindowLayout()
     {
         Env env;
-        ui::StokSet w(env.s);
+        ui::StokSet w(env.s, env.prompter);
         QCOMPARE(w.objectName(), QStringLiteral("StokSET1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Bağlantılar"));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Stok Kart Bağlantısı"));
@@ -111,7 +111,7 @@ private slots:
     void stockSetUpPath()
     {
         Env env;
-        ui::StokSet w(env.s);
+        ui::StokSet w(env.s, env.prompter);
         const int codes = env.activeLogoCodes();
         QVERIFY(codes > 3);
         // One code with trailing blanks: stored without them.
@@ -180,7 +180,7 @@ private slots:
     {
         Env env;
         env.fx.etaExec(QStringLiteral("DROP TABLE HIZMET"));
-        ui::StokSet w(env.s);
+        ui::StokSet w(env.s, env.prompter);
         QVERIFY_THROWS_EXCEPTION(db::Error, w.openFromMenu());
         QVERIFY(env.prompter.modalShown.isEmpty());
         QCOMPARE(env.prompter.busyDepth, 0);
@@ -195,7 +195,7 @@ private slots:
         cmd.loadLogoList();
         QVERIFY_THROWS_EXCEPTION(db::Error, cmd.createAndFill());
         cmd.copyToTarget();
-        ui::StokSet w(env.s);
+        ui::StokSet w(env.s, env.prompter);
         w.loadForOpening();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -286,7 +286,7 @@ private slots:
     void groupWindowLayoutAndSetUp()
     {
         Env env;
-        ui::MuhGrup w(env.s);
+        ui::MuhGrup w(env.s, env.prompter);
         QCOMPARE(w.objectName(), QStringLiteral("MuhGrup1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Muhasebe Grup Tanımları"));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Muhasebe Grupları"));
@@ -337,7 +337,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::Error, groups.createWithStartRow());
         groups.copyToTarget();
 
-        ui::MuhGrup w(env.s);
+        ui::MuhGrup w(env.s, env.prompter);
         w.loadForOpening();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

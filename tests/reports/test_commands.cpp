@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "modal.h"
+#include "recording_prompter.h"
 
 #include "reports/designfile.h"
 #include "reports/ui/designer.h"
@@ -24,7 +25,7 @@ class TestCommands : public QObject {
     QTemporaryDir m_dir;
     QString m_oldCwd;
     QString m_labelFile;
-    QStringList m_chosen; // answers of the label dialog, in turn ("" = cancel)
+    tarvel::test::RecordingPrompter m_prompter; // its files: answers of the label dialog ("" = cancel)
 
     // Runs a command that may open one modal window; returns its caption, or
     // empty when none opened. `inspect` sees the window first.
@@ -49,18 +50,18 @@ class TestCommands : public QObject {
     }
 
 private slots:
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
+
     void initTestCase()
     {
         m_oldCwd = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
         m_labelFile = m_dir.filePath(QStringLiteral("Etiket.frf"));
         saveDesignFile(fixtures::labelDesign(), m_labelFile);
-        LabelDesignDialog::setChooser([this](QWidget *) { return m_chosen.isEmpty() ? QString() : m_chosen.takeFirst(); });
     }
 
     void cleanupTestCase()
     {
-        LabelDesignDialog::setChooser({});
         QDir::setCurrent(m_oldCwd);
     }
 
@@ -71,9 +72,9 @@ private slots:
         set.registry.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &stock);
 
         // "Stok Etiketi" cancelled at its very first use: the designer on an empty page.
-        m_chosen = {QString()};
+        m_prompter.files = {QString()};
         int pages = -1, bands = -1;
-        QCOMPARE(run([&] { designStockLabel(nullptr, set); },
+        QCOMPARE(run([&] { designStockLabel(nullptr, set, m_prompter); },
                      [&](QWidget *w) {
                          auto *d = qobject_cast<ReportDesigner *>(w);
                          pages = int(d->design().pages.size());
@@ -84,25 +85,28 @@ private slots:
         QCOMPARE(bands, 0);
 
         // Label printing cancelled before any design was chosen: nothing shows.
-        m_chosen = {QString()};
-        QCOMPARE(run([&] { printStockLabels(nullptr, set); }), QString());
+        m_prompter.files = {QString()};
+        QCOMPARE(run([&] { printStockLabels(nullptr, set, m_prompter); }), QString());
 
         // A design chosen: the labels show, without a title.
-        m_chosen = {m_labelFile};
-        QCOMPARE(run([&] { printStockLabels(nullptr, set); }), QStringLiteral("Ön izleme"));
+        m_prompter.files = {m_labelFile};
+        QCOMPARE(run([&] { printStockLabels(nullptr, set, m_prompter); }), QStringLiteral("Ön izleme"));
         QCOMPARE(set.OpenDialog1.fileName(), m_labelFile);
 
         // "Stok Etiketi" cancelled afterwards opens that same label design.
-        m_chosen = {QString()};
+        m_prompter.files = {QString()};
         Report seen;
-        QCOMPARE(run([&] { designStockLabel(nullptr, set); },
+        QCOMPARE(run([&] { designStockLabel(nullptr, set, m_prompter); },
                      [&](QWidget *w) { seen = qobject_cast<ReportDesigner *>(w)->design(); }),
                  QStringLiteral("Rapor Tasarımcısı - Etiket.frf"));
         QVERIFY(seen == fixtures::labelDesign());
+        // The label picker starts at the design chosen before.
+        QCOMPARE(m_prompter.fileTitles, QStringList(4, QStringLiteral("Etiket Dosyası Seç")));
+        QCOMPARE(m_prompter.fileFolders, (QStringList{".", ".", ".", m_labelFile}));
 
         // Cancelled in printing again: the remembered design prints once more.
-        m_chosen = {QString()};
-        QCOMPARE(run([&] { printStockLabels(nullptr, set); }), QStringLiteral("Ön izleme"));
+        m_prompter.files = {QString()};
+        QCOMPARE(run([&] { printStockLabels(nullptr, set, m_prompter); }), QStringLiteral("Ön izleme"));
     }
 
     void invoiceDesignAndPrint()
@@ -140,7 +144,7 @@ private slots:
         // No "Fatura.frf" yet: the designer opens on an empty page, and a
         // design saved there as "Fatura.frf" is what the next print uses.
         QFile::remove(QStringLiteral("Fatura.frf"));
-        QCOMPARE(run([&] { designInvoice(nullptr, set); },
+        QCOMPARE(run([&] { designInvoice(nullptr, set, m_prompter); },
                      [&](QWidget *w) {
                          auto *d = qobject_cast<ReportDesigner *>(w);
                          QCOMPARE(d->design().pages.first().bands.size(), 0);
@@ -148,13 +152,13 @@ private slots:
                          QVERIFY(d->saveTo(QStringLiteral("Fatura.frf")));
                      }),
                  QStringLiteral("Rapor Tasarımcısı"));
-        QCOMPARE(run([&] { printInvoice(nullptr, set); }), QStringLiteral("Ön izleme - 120.07_E000007"));
+        QCOMPARE(run([&] { printInvoice(nullptr, set, m_prompter); }), QStringLiteral("Ön izleme - 120.07_E000007"));
         QCOMPARE(set.invoiceReport.title(), QStringLiteral("120.07_E000007"));
 
         // The file gone: "Fatura" shows the design loaded last time.
         QFile::remove(QStringLiteral("Fatura.frf"));
         int bands = 0;
-        run([&] { designInvoice(nullptr, set); },
+        run([&] { designInvoice(nullptr, set, m_prompter); },
             [&](QWidget *w) { bands = int(qobject_cast<ReportDesigner *>(w)->design().pages.first().bands.size()); });
         QCOMPARE(bands, 6);
     }

@@ -10,9 +10,14 @@
 
 #include "reports/component.h"
 #include "reports/designfile.h"
+#include "reports/engine.h"
 #include "reports/ui/designer.h"
+#include "reports/ui/preview.h"
 #include "reports/ui/reportsui.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -34,15 +39,16 @@ const Item &itemAt(const ReportDesigner &d, int band, int item)
 class TestDesigner : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_errors;
+    tarvel::test::RecordingPrompter m_prompter; // the designers' errors and files
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        setErrorReporter([this](QWidget *, const QString &text) { m_errors << text; });
+        m_prompter.boxes.clear();
+        m_prompter.files.clear();
+        m_prompter.fileTitles.clear();
     }
-
-    void init() { m_errors.clear(); }
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
 
     void editUndoSaveReopen()
     {
@@ -51,7 +57,7 @@ private slots:
         inv.registerIn(reg);
         Report empty;
         empty.pages = {defaultPage()};
-        ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"));
+        ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"), m_prompter);
         d.resize(1100, 800);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -138,7 +144,7 @@ private slots:
         QVERIFY(d.windowTitle().endsWith(QStringLiteral("Fatura.frf")));
         Report empty2;
         empty2.pages = {defaultPage()};
-        ReportDesigner again(empty2, QString(), reg, QStringLiteral("Menuler1"), QString());
+        ReportDesigner again(empty2, QString(), reg, QStringLiteral("Menuler1"), QString(), m_prompter);
         QVERIFY(again.openFile(file));
         QVERIFY(again.design() == d.design());
         QCOMPARE(again.fileName(), file);
@@ -149,8 +155,8 @@ private slots:
         junk.write("\x17\x00garbage", 9);
         junk.close();
         QVERIFY(!again.openFile(junk.fileName()));
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors.first().contains(QStringLiteral("Tarvel rapor tasarım dosyası değil")));
+        QCOMPARE(m_prompter.errors().size(), 1);
+        QVERIFY(m_prompter.errors().first().contains(QStringLiteral("Tarvel rapor tasarım dosyası değil")));
         QVERIFY(again.design() == d.design());
     }
 
@@ -159,7 +165,7 @@ private slots:
         DataSetRegistry reg;
         Report empty;
         empty.pages = {defaultPage()};
-        ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QString());
+        ReportDesigner d(empty, QString(), reg, QStringLiteral("Menuler1"), QString(), m_prompter);
         QVERIFY(!d.addItem(ItemKind::Text)); // no band yet
         d.addBand(BandType::PageFooter);
         d.addBand(BandType::PageHeader);
@@ -196,18 +202,21 @@ private slots:
         DataSetRegistry reg;
         inv.registerIn(reg);
         reg.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &closed);
-        ReportDesigner labels(fixtures::labelDesign(), QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"));
+        ReportDesigner labels(fixtures::labelDesign(), QString(), reg, QStringLiteral("Menuler1"),
+                              QStringLiteral("Fiş Yaz"), m_prompter);
         labels.preview();
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(QStringLiteral("StokList1.frStokDB1")), qPrintable(m_errors.first()));
-        QVERIFY(m_errors.first().contains(QStringLiteral("sorgusu kapalı")));
+        QCOMPARE(m_prompter.errors().size(), 1);
+        QVERIFY2(m_prompter.errors().first().contains(QStringLiteral("StokList1.frStokDB1")),
+                 qPrintable(m_prompter.errors().first()));
+        QVERIFY(m_prompter.errors().first().contains(QStringLiteral("sorgusu kapalı")));
 
-        ReportDesigner invoice(fixtures::invoiceDesign(), QString(), reg, QStringLiteral("Menuler1"), QStringLiteral("Fiş Yaz"));
+        ReportDesigner invoice(fixtures::invoiceDesign(), QString(), reg, QStringLiteral("Menuler1"),
+                               QStringLiteral("Fiş Yaz"), m_prompter);
         QString title;
         fixtures::onNextModal([&](QWidget *w) { title = w->windowTitle(); });
         invoice.preview();
         QCOMPARE(title, QStringLiteral("Ön izleme - Fiş Yaz"));
-        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_prompter.errors().size(), 1);
     }
 
     // Closing with unsaved changes asks whether to save: Yes saves and
@@ -243,7 +252,7 @@ private slots:
         DataSetRegistry reg;
         Report empty;
         empty.pages = {defaultPage()};
-        ReportDesigner d(empty, file, reg, QStringLiteral("Menuler1"), QString());
+        ReportDesigner d(empty, file, reg, QStringLiteral("Menuler1"), QString(), prompter);
         d.show();
         if (edited)
             d.addBand(BandType::ReportTitle);
@@ -251,7 +260,7 @@ private slots:
         QCOMPARE(d.close(), closes);
         QCOMPARE(d.isVisible(), !closes);
         if (edited) {
-            QCOMPARE(prompter.boxes.size(), 1);
+            QCOMPARE(prompter.boxes.size(), saveFails ? 2 : 1); // the question, then the failed save
             QCOMPARE(prompter.boxes.first().kind, QStringLiteral("question"));
             QCOMPARE(prompter.boxes.first().text,
                      QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"));
@@ -261,7 +270,7 @@ private slots:
         QCOMPARE(QFile::exists(file), saved);
         if (saved)
             QVERIFY(loadDesignFile(file) == d.design());
-        QCOMPARE(m_errors.size(), saveFails ? 1 : 0);
+        QCOMPARE(prompter.errors().size(), saveFails ? 1 : 0);
         QCOMPARE(d.undoStack()->isClean(), !edited || saved);
     }
 
@@ -281,11 +290,81 @@ private slots:
             d->addBand(BandType::ReportTitle);
             QVERIFY(d->saveTo(m_dir.filePath(QStringLiteral("yeni.frf"))));
         });
-        designReport(nullptr, c);
+        designReport(nullptr, c, m_prompter);
         QCOMPARE(caption, QStringLiteral("Rapor Tasarımcısı"));
         QCOMPARE(pages, 1);
         QCOMPARE(c.design().pages.first().bands.size(), 1);
         QCOMPARE(c.fileName(), m_dir.filePath(QStringLiteral("yeni.frf")));
+    }
+
+    // The file the operator picks (answered by the prompter) is the one the
+    // designer's "Farklı kaydet" writes and "Aç" reads, and the one the
+    // preview's "Kaydet" exports to; a picker's cancel writes nothing.
+    void filesPickedThroughPrompter_data()
+    {
+        QTest::addColumn<QString>("window"); // "designer" or "preview"
+        QTest::addColumn<QString>("action"); // the command's object name
+        QTest::addColumn<QString>("picked"); // the answer, in the test folder ("" = cancel)
+        QTest::addColumn<QString>("file");   // the file written or read, "" = none
+        QTest::addColumn<QString>("title");  // the picker's title
+        QTest::newRow("designer: save as") << "designer" << "farkliKaydet" << "farkli.frf" << "farkli.frf"
+                                           << "Farklı kaydet";
+        QTest::newRow("designer: save as, no extension")
+            << "designer" << "farkliKaydet" << "uzantisiz" << "uzantisiz.frf" << "Farklı kaydet";
+        QTest::newRow("designer: save as, cancelled") << "designer" << "farkliKaydet" << "" << "" << "Farklı kaydet";
+        QTest::newRow("designer: open") << "designer" << "ac" << "etiket.frf" << "etiket.frf" << "Tasarım aç";
+        QTest::newRow("preview: export PDF") << "preview" << "kaydet" << "rapor.pdf" << "rapor.pdf" << "Kaydet";
+        QTest::newRow("preview: no extension, first type") << "preview" << "kaydet" << "rapor" << "rapor.frp"
+                                                           << "Kaydet";
+        QTest::newRow("preview: cancelled") << "preview" << "kaydet" << "" << "" << "Kaydet";
+    }
+
+    void filesPickedThroughPrompter()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        QFETCH(QString, picked);
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("etiket.frf"));
+        saveDesignFile(fixtures::labelDesign(), existing);
+        MemoryDataSource stock = fixtures::stockRows(2);
+        DataSetRegistry reg;
+        reg.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &stock);
+        const PreparedReport prepared =
+            prepareReport(fixtures::labelDesign(), reg, {QStringLiteral("StokList1"), {}, {}});
+        Report empty;
+        empty.pages = {defaultPage()};
+
+        std::unique_ptr<QDialog> w;
+        if (window == QLatin1String("designer"))
+            w = std::make_unique<ReportDesigner>(empty, QString(), reg, QStringLiteral("StokList1"), QString(),
+                                                 m_prompter);
+        else
+            w = std::make_unique<PreviewDialog>(prepared, QStringLiteral("etiket"), m_prompter);
+        m_prompter.files = {picked.isEmpty() ? QString() : dir.filePath(picked)};
+        auto *command = w->findChild<QAction *>(action);
+        QVERIFY(command);
+        command->trigger();
+
+        QCOMPARE(m_prompter.fileTitles, QStringList{title});
+        QVERIFY2(m_prompter.errors().isEmpty(), qPrintable(m_prompter.errors().join('\n')));
+        const bool written = !file.isEmpty() && file != QLatin1String("etiket.frf");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), written ? 2 : 1);
+        if (file.isEmpty())
+            return;
+        const QString path = dir.filePath(file);
+        if (auto *d = qobject_cast<ReportDesigner *>(w.get())) {
+            QCOMPARE(d->fileName(), path);
+            QVERIFY(loadDesignFile(path) == d->design());
+        } else if (file.endsWith(QLatin1String(".pdf"))) {
+            QFile pdf(path);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QVERIFY(pdf.read(5) == "%PDF-");
+        } else {
+            QCOMPARE(loadPreparedFile(path).pages.size(), prepared.pages.size());
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "modal.h"
+#include "recording_prompter.h"
 
 #include "reports/engine.h"
 #include "reports/ui/preview.h"
@@ -20,8 +21,11 @@ class TestPreview : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     PreparedReport m_report;
+    tarvel::test::RecordingPrompter m_prompter;
 
 private slots:
+    void cleanup() { m_prompter.verifyNoneBypassed(); }
+
     void initTestCase()
     {
         fixtures::InvoiceData inv({2, 40});
@@ -33,15 +37,15 @@ private slots:
 
     void caption()
     {
-        PreviewDialog a(m_report, QStringLiteral("C001_A000001"));
+        PreviewDialog a(m_report, QStringLiteral("C001_A000001"), m_prompter);
         QCOMPARE(a.windowTitle(), QStringLiteral("Ön izleme - C001_A000001"));
-        PreviewDialog b(m_report, QString());
+        PreviewDialog b(m_report, QString(), m_prompter);
         QCOMPARE(b.windowTitle(), QStringLiteral("Ön izleme"));
     }
 
     void zoomAndPages()
     {
-        PreviewDialog d(m_report, QStringLiteral("x"));
+        PreviewDialog d(m_report, QStringLiteral("x"), m_prompter);
         d.resize(800, 600);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -64,7 +68,7 @@ private slots:
 
     void findIsTurkishAware()
     {
-        PreviewDialog d(m_report, QStringLiteral("x"));
+        PreviewDialog d(m_report, QStringLiteral("x"), m_prompter);
         d.resize(800, 600);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -91,7 +95,7 @@ private slots:
 
     void saveAndOpen()
     {
-        PreviewDialog d(m_report, QStringLiteral("x"));
+        PreviewDialog d(m_report, QStringLiteral("x"), m_prompter);
         for (const char *ext : {"frp", "pdf", "xlsx", "html"}) {
             const QString name = m_dir.filePath(QStringLiteral("rapor.") + QLatin1String(ext));
             d.saveTo(name);
@@ -103,7 +107,7 @@ private slots:
 
         PreparedReport one;
         one.pages = {m_report.pages.first()};
-        PreviewDialog e(one, QStringLiteral("y"));
+        PreviewDialog e(one, QStringLiteral("y"), m_prompter);
         e.openFile(m_dir.filePath(QStringLiteral("rapor.frp")));
         QCOMPARE(e.report().pages.size(), 3);
         QVERIFY_THROWS_EXCEPTION(tarvel::db::Error, e.openFile(m_dir.filePath(QStringLiteral("rapor.html"))));
@@ -118,7 +122,7 @@ private slots:
             title = w->windowTitle();
             modal = w->isModal();
         });
-        showPreview(nullptr, m_report, QStringLiteral("Fatura"));
+        showPreview(nullptr, m_report, QStringLiteral("Fatura"), m_prompter);
         QCOMPARE(title, QStringLiteral("Ön izleme - Fatura"));
         QVERIFY(modal);
     }
@@ -128,7 +132,7 @@ private slots:
     {
         DataSetRegistry reg;
         ReportComponent empty(QStringLiteral("StokList1"), QString(), &reg);
-        QVERIFY(!showReport(nullptr, empty));
+        QVERIFY(!showReport(nullptr, empty, m_prompter));
         QVERIFY(!QApplication::activeModalWidget());
 
         MemoryDataSource stock = fixtures::stockRows(2);
@@ -137,7 +141,7 @@ private slots:
         labels.setDesign(fixtures::labelDesign());
         QString title;
         fixtures::onNextModal([&](QWidget *w) { title = w->windowTitle(); });
-        QVERIFY(showReport(nullptr, labels));
+        QVERIFY(showReport(nullptr, labels, m_prompter));
         QCOMPARE(title, QStringLiteral("Ön izleme"));
     }
 };

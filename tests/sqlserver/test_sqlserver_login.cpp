@@ -39,11 +39,12 @@ struct Env {
     IniFile ini;
     NoSecretStore secrets;
     LoginForm login;
-    browser::Menuler main{session, ini, &login};
+    browser::Menuler main{session, ini, prompter, &login};
 
-    explicit Env(const QString &settingsFile) : ini(settingsFile), login(session, settings, ini, secrets)
+    explicit Env(const QString &settingsFile) : ini(settingsFile), login(session, settings, ini, secrets, prompter)
     {
-        QObject::connect(&login, &LoginForm::connected, [this] { app::FormSet::showMainWindow(main, settings); });
+        QObject::connect(&login, &LoginForm::connected,
+                         [this] { app::FormSet::showMainWindow(main, settings, prompter); });
         login.show();
     }
 };

@@ -19,9 +19,9 @@ QString errorText(std::exception_ptr e)
     return {};
 }
 
-void showError(QWidget *parent, std::exception_ptr e)
+void showError(Prompter &prompter, QWidget *parent, std::exception_ptr e)
 {
-    Prompter::instance().error(parent, errorText(e));
+    prompter.error(parent, errorText(e));
 }
 
 } // namespace tarvel::ui

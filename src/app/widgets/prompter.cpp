@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace tarvel::ui {
 namespace {
-Prompter g_default;
-Prompter *g_current = nullptr;
-
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
 public:
@@ -33,23 +31,23 @@ private:
 };
 } // namespace
 
-void Prompter::information(QWidget *parent, const QString &text, const QString &title)
+void QtPrompter::information(QWidget *parent, const QString &text, const QString &title)
 {
     QMessageBox::information(parent, title.isEmpty() ? QGuiApplication::applicationDisplayName() : title, text);
 }
 
-void Prompter::error(QWidget *parent, const QString &text, const QString &title)
+void QtPrompter::error(QWidget *parent, const QString &text, const QString &title)
 {
     QMessageBox::critical(parent, title.isEmpty() ? QStringLiteral("Hata") : title, text);
 }
 
-bool Prompter::question(QWidget *parent, const QString &text, const QString &title)
+bool QtPrompter::question(QWidget *parent, const QString &text, const QString &title)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
-Prompter::Choice Prompter::questionWithCancel(QWidget *parent, const QString &text, const QString &title)
+Prompter::Choice QtPrompter::questionWithCancel(QWidget *parent, const QString &text, const QString &title)
 {
     switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Yes)) {
@@ -59,7 +57,7 @@ Prompter::Choice Prompter::questionWithCancel(QWidget *parent, const QString &te
     }
 }
 
-void Prompter::setBusy(bool busy)
+void QtPrompter::setBusy(bool busy)
 {
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -67,7 +65,12 @@ void Prompter::setBusy(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void Prompter::showModal(QWidget *window)
+void QtPrompter::showModal(QWidget *window)
+{
+    execModal(window);
+}
+
+void execModal(QWidget *window)
 {
     if (auto *dlg = qobject_cast<QDialog *>(window)) {
         dlg->exec();
@@ -84,14 +87,15 @@ void Prompter::showModal(QWidget *window)
         guard->removeEventFilter(&watcher);
 }
 
-Prompter &Prompter::instance()
+QString QtPrompter::openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
-    return g_current ? *g_current : g_default;
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-void Prompter::install(Prompter *p)
+QString QtPrompter::saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+                                 QString *selectedFilter)
 {
-    g_current = p;
+    return QFileDialog::getSaveFileName(parent, title, folder, filter, selectedFilter);
 }
 
 } // namespace tarvel::ui

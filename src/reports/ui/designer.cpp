@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -467,8 +466,9 @@ void DesignerView::wheelEvent(QWheelEvent *e)
 // ------------------------------------------------------------------ designer
 
 ReportDesigner::ReportDesigner(const Report &design, const QString &fileName, const DataSetRegistry &registry,
-                               const QString &window, const QString &title, QWidget *parent)
-    : QDialog(parent), m_design(design), m_fileName(fileName), m_registry(registry), m_window(window), m_title(title)
+                               const QString &window, const QString &title, ui::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_design(design), m_fileName(fileName), m_registry(registry), m_window(window), m_title(title),
+      m_prompter(prompter)
 {
     setObjectName(QStringLiteral("tasarimci"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -561,8 +561,8 @@ void ReportDesigner::buildMenus(QLayout *layout)
     QMenu *file = menu->addMenu(QStringLiteral("Dosya"));
     bar->addAction(act(file, QStringLiteral("Yeni"), QStringLiteral("yeni"), [this] { newDesign(); }, QKeySequence::New));
     bar->addAction(act(file, QStringLiteral("Aç..."), QStringLiteral("ac"), [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Tasarım aç"), QStringLiteral("."),
-                                                          QStringLiteral("Rapor tasarımı (*.frf)"));
+        const QString name = m_prompter.openFileName(this, QStringLiteral("Tasarım aç"), QStringLiteral("."),
+                                                     QStringLiteral("Rapor tasarımı (*.frf)"));
         if (!name.isEmpty())
             openFile(name);
     }, QKeySequence::Open));
@@ -603,8 +603,8 @@ void ReportDesigner::buildMenus(QLayout *layout)
                 addItem(k);
                 return;
             }
-            const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Resim seç"), QStringLiteral("."),
-                                                              QStringLiteral("Resimler (*.png *.jpg *.jpeg *.bmp)"));
+            const QString name = m_prompter.openFileName(this, QStringLiteral("Resim seç"), QStringLiteral("."),
+                                                         QStringLiteral("Resimler (*.png *.jpg *.jpeg *.bmp)"));
             if (name.isEmpty() || !addItem(k))
                 return;
             setPropertyValue(QStringLiteral("Resim dosyası"), name);
@@ -644,7 +644,7 @@ void ReportDesigner::buildMenus(QLayout *layout)
 
     QMenu *help = menu->addMenu(QStringLiteral("Yardım"));
     act(help, QStringLiteral("Tasarımcı hakkında"), QStringLiteral("yardim"), [this] {
-        ui::Prompter::instance().information(
+        m_prompter.information(
             this,
             QStringLiteral("Bantlar basılacakları sırayla alt alta gösterilir. Ekle menüsünden bant ve nesne eklenir; "
                            "nesneler fare ile 1 mm'lik ızgarada taşınır, sağ alt köşesinden boyutlandırılır. "
@@ -881,7 +881,7 @@ bool ReportDesigner::openFile(const QString &fileName)
         refreshTitle();
         return true;
     } catch (const db::Error &e) {
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
         return false;
     }
 }
@@ -896,7 +896,7 @@ bool ReportDesigner::saveTo(const QString &fileName)
         m_status->setText(QStringLiteral("Kaydedildi: %1").arg(fileName));
         return true;
     } catch (const db::Error &e) {
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
         return false;
     }
 }
@@ -908,9 +908,9 @@ bool ReportDesigner::save()
 
 bool ReportDesigner::saveAs()
 {
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı kaydet"),
-                                                m_fileName.isEmpty() ? QStringLiteral(".") : m_fileName,
-                                                QStringLiteral("Rapor tasarımı (*.frf)"));
+    QString name = m_prompter.saveFileName(this, QStringLiteral("Farklı kaydet"),
+                                           m_fileName.isEmpty() ? QStringLiteral(".") : m_fileName,
+                                           QStringLiteral("Rapor tasarımı (*.frf)"));
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().isEmpty())
@@ -1093,10 +1093,10 @@ void ReportDesigner::preview()
             m_status->setText(QStringLiteral("Tasarımda sayfa yok."));
             return;
         }
-        showPreview(this, pr, m_title);
+        showPreview(this, pr, m_title, m_prompter);
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
     }
 }
 
@@ -1112,7 +1112,7 @@ bool ReportDesigner::confirmDiscard()
     if (m_undo->isClean())
         return true;
     using Choice = ui::Prompter::Choice;
-    const Choice answer = ui::Prompter::instance().questionWithCancel(
+    const Choice answer = m_prompter.questionWithCancel(
         this, QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"),
         QStringLiteral("Rapor Tasarımcısı"));
     if (answer == Choice::Cancel)

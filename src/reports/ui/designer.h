@@ -21,6 +21,10 @@ class QTableWidget;
 class QTableWidgetItem;
 class QUndoStack;
 
+namespace tarvel::ui {
+class Prompter;
+}
+
 namespace tarvel::reports {
 
 class ReportDesigner;
@@ -61,7 +65,7 @@ class ReportDesigner : public QDialog {
 public:
     // `window` and `title` are the component's: the preview resolves names as the component would.
     ReportDesigner(const Report &design, const QString &fileName, const DataSetRegistry &registry,
-                   const QString &window, const QString &title, QWidget *parent = nullptr);
+                   const QString &window, const QString &title, ui::Prompter &prompter, QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
     const Report &design() const { return m_design; }
@@ -134,6 +138,7 @@ private:
     const DataSetRegistry &m_registry;
     QString m_window;
     QString m_title;
+    ui::Prompter &m_prompter;
     int m_page = 0;
 
     QGraphicsScene *m_scene;

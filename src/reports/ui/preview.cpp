@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -142,8 +141,9 @@ void PreviewCanvas::paintEvent(QPaintEvent *event)
 
 // ------------------------------------------------------------------ dialog
 
-PreviewDialog::PreviewDialog(const PreparedReport &report, const QString &title, QWidget *parent)
-    : QDialog(parent), m_report(report), m_title(title)
+PreviewDialog::PreviewDialog(const PreparedReport &report, const QString &title, ui::Prompter &prompter,
+                             QWidget *parent)
+    : QDialog(parent), m_report(report), m_title(title), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("onizleme"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Ön izleme") : QStringLiteral("Ön izleme - ") + title);
@@ -451,14 +451,14 @@ void PreviewDialog::openFile(const QString &fileName)
 
 void PreviewDialog::openClicked()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Hazır rapor aç"), QStringLiteral("."),
-                                                      QStringLiteral("Hazır rapor (*.frp)"));
+    const QString name = m_prompter.openFileName(this, QStringLiteral("Hazır rapor aç"), QStringLiteral("."),
+                                                 QStringLiteral("Hazır rapor (*.frp)"));
     if (name.isEmpty())
         return;
     try {
         openFile(name);
     } catch (const db::Error &e) {
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
     }
 }
 
@@ -470,9 +470,9 @@ void PreviewDialog::saveClicked()
     const QStringList exts{QStringLiteral("frp"), QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("xlsx"),
                            QStringLiteral("html")};
     QString selected = filters.first();
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Kaydet"),
-                                                m_title.isEmpty() ? QStringLiteral("rapor") : m_title,
-                                                filters.join(QStringLiteral(";;")), &selected);
+    QString name = m_prompter.saveFileName(this, QStringLiteral("Kaydet"),
+                                           m_title.isEmpty() ? QStringLiteral("rapor") : m_title,
+                                           filters.join(QStringLiteral(";;")), &selected);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
@@ -483,7 +483,7 @@ void PreviewDialog::saveClicked()
         QApplication::restoreOverrideCursor();
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
     }
 }
 
@@ -513,7 +513,7 @@ void PreviewDialog::printClicked()
         QApplication::restoreOverrideCursor();
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
-        reportError(this, e.text());
+        m_prompter.error(this, e.text());
     }
 }
 
@@ -526,7 +526,7 @@ void PreviewDialog::findClicked()
 
 void PreviewDialog::helpClicked()
 {
-    ui::Prompter::instance().information(this, helpText(), QStringLiteral("Yardım"));
+    m_prompter.information(this, helpText(), QStringLiteral("Yardım"));
 }
 
 } // namespace tarvel::reports

@@ -15,6 +15,10 @@ class QSpinBox;
 class QToolBar;
 class QWidget;
 
+namespace tarvel::ui {
+class Prompter;
+}
+
 namespace tarvel::reports {
 
 class PreviewCanvas : public QWidget {
@@ -46,7 +50,8 @@ private:
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    PreviewDialog(const PreparedReport &report, const QString &title, QWidget *parent = nullptr);
+    PreviewDialog(const PreparedReport &report, const QString &title, ui::Prompter &prompter,
+                  QWidget *parent = nullptr);
 
     const PreparedReport &report() const { return m_report; }
     PreviewCanvas *canvas() const { return m_canvas; }
@@ -92,6 +97,7 @@ private:
 
     PreparedReport m_report;
     QString m_title;
+    ui::Prompter &m_prompter;
     PreviewCanvas *m_canvas;
     QScrollArea *m_scroll;
     QComboBox *m_zoomBox;

@@ -3,132 +3,86 @@
 #include "reports/ui/designer.h"
 #include "reports/ui/preview.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include "app/widgets/prompter.h"
+
+#include <QFileInfo>
 
 namespace tarvel::reports {
 
-namespace {
-
-ErrorReporter &reporter()
+void showPreview(QWidget *parent, const PreparedReport &report, const QString &title, ui::Prompter &prompter)
 {
-    static ErrorReporter r;
-    return r;
-}
-
-LabelDesignDialog::Chooser &chooser()
-{
-    static LabelDesignDialog::Chooser c;
-    return c;
-}
-
-} // namespace
-
-void setErrorReporter(ErrorReporter r)
-{
-    reporter() = std::move(r);
-}
-
-void reportError(QWidget *parent, const QString &text)
-{
-    if (reporter()) {
-        reporter()(parent, text);
-        return;
-    }
-    QMessageBox::critical(parent, QStringLiteral("Hata"), text);
-}
-
-void showPreview(QWidget *parent, const PreparedReport &report, const QString &title)
-{
-    PreviewDialog dialog(report, title, parent);
+    PreviewDialog dialog(report, title, prompter, parent);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
 }
 
-bool showReport(QWidget *parent, const ReportComponent &component)
+bool showReport(QWidget *parent, const ReportComponent &component, ui::Prompter &prompter)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     PreparedReport prepared;
-    try {
+    {
+        const ui::BusyCursor busy(prompter);
         prepared = component.prepare();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (prepared.pages.isEmpty())
         return false;
-    showPreview(parent, prepared, component.title());
+    showPreview(parent, prepared, component.title(), prompter);
     return true;
 }
 
-void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry)
+void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry,
+                  ui::Prompter &prompter)
 {
     component.ensurePage();
     ReportDesigner designer(component.design(), component.fileName(), registry, component.window(), component.title(),
-                            parent);
+                            prompter, parent);
     designer.setWindowModality(Qt::ApplicationModal);
     designer.exec();
     component.setDesign(designer.design());
     component.setFileName(designer.fileName());
 }
 
-void designReport(QWidget *parent, ReportComponent &component)
+void designReport(QWidget *parent, ReportComponent &component, ui::Prompter &prompter)
 {
-    static const DataSetRegistry none;
-    openDesigner(parent, component, component.registry() ? *component.registry() : none);
-}
-
-void LabelDesignDialog::setChooser(Chooser c)
-{
-    chooser() = std::move(c);
+    const DataSetRegistry none;
+    openDesigner(parent, component, component.registry() ? *component.registry() : none, prompter);
 }
 
 QString LabelDesignDialog::exec(QWidget *parent)
 {
-    QString chosen;
-    if (chooser()) {
-        chosen = chooser()(parent);
-    } else {
-        QFileDialog dialog(parent, LabelDesignChoice::title(), LabelDesignChoice::startDirectory(),
-                           LabelDesignChoice::qtFilter());
-        dialog.setObjectName(QStringLiteral("OpenDialog1"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setDefaultSuffix(LabelDesignChoice::defaultSuffix());
-        if (!m_state.fileName().isEmpty())
-            dialog.selectFile(m_state.fileName());
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
+    // A file already chosen is offered again.
+    QString chosen = m_prompter.openFileName(
+        parent, LabelDesignChoice::title(),
+        m_state.fileName().isEmpty() ? LabelDesignChoice::startDirectory() : m_state.fileName(),
+        LabelDesignChoice::qtFilter());
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QLatin1Char('.') + LabelDesignChoice::defaultSuffix();
     return m_state.accept(chosen);
 }
 
-void printStockLabels(QWidget *parent, ReportSet &set)
+void printStockLabels(QWidget *parent, ReportSet &set, ui::Prompter &prompter)
 {
-    const QString file = LabelDesignDialog(set.OpenDialog1).exec(parent);
+    const QString file = LabelDesignDialog(set.OpenDialog1, prompter).exec(parent);
     set.stockReport.loadDesign(file);
-    showReport(parent, set.stockReport);
+    showReport(parent, set.stockReport, prompter);
 }
 
-void printInvoice(QWidget *parent, ReportSet &set)
+void printInvoice(QWidget *parent, ReportSet &set, ui::Prompter &prompter)
 {
     loadInvoicePrint(set);
-    showReport(parent, set.invoiceReport);
+    showReport(parent, set.invoiceReport, prompter);
 }
 
-void designStockLabel(QWidget *parent, ReportSet &set)
+void designStockLabel(QWidget *parent, ReportSet &set, ui::Prompter &prompter)
 {
-    const QString file = LabelDesignDialog(set.OpenDialog1).exec(parent);
+    const QString file = LabelDesignDialog(set.OpenDialog1, prompter).exec(parent);
     set.menuReport.loadDesign(file);
-    designReport(parent, set.menuReport);
+    designReport(parent, set.menuReport, prompter);
 }
 
-void designInvoice(QWidget *parent, ReportSet &set)
+void designInvoice(QWidget *parent, ReportSet &set, ui::Prompter &prompter)
 {
     set.menuReport.loadDesign(invoiceDesignName());
-    designReport(parent, set.menuReport);
+    designReport(parent, set.menuReport, prompter);
 }
 
 } // namespace tarvel::reports
