@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,7 +61,14 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter
     buildMenus();
     buildStatusBar();
 
-    m_session.log = [this](const QString &line) { appendLog(line); };
+    // Log lines come from the run's worker too: they reach the page in order
+    // through the window's event queue.
+    m_session.log = [this](const QString &line) {
+        if (QThread::currentThread() == thread())
+            appendLog(line);
+        else
+            QMetaObject::invokeMethod(this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
+    };
 
     // Lines follow the invoice cursor while a list is loaded; an error here
     // comes from a move made in the grid and is shown like any command's.
@@ -70,10 +78,15 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter
     }));
     connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
 
-    m_engine.yield = [] { QCoreApplication::processEvents(); };
+    // Called by the worker after each invoice.
     m_engine.progress = [this](int done, int total) {
-        ProgressBar1->setRange(0, qMax(total, 1));
-        ProgressBar1->setValue(done);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, total] {
+                ProgressBar1->setRange(0, qMax(total, 1));
+                ProgressBar1->setValue(done);
+            },
+            Qt::QueuedConnection);
     };
 
     updateStates();
@@ -81,6 +94,11 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter
 
 Menuler::~Menuler()
 {
+    if (m_worker) {
+        m_engine.requestStop();
+        m_worker->wait();
+        delete m_worker;
+    }
     m_session.log = nullptr;
 }
 
@@ -266,6 +284,11 @@ void Menuler::updateStates()
     TransferYaplamd1->setEnabled(!m_running);
     StokGruplari1->setEnabled(!m_running);
     MuhGruplari1->setEnabled(!m_running);
+    // The run's worker uses the session's connections: so would the browsers.
+    DosyaAc1->setEnabled(!m_running);
+    CariBul1->setEnabled(!m_running);
+    StokBul1->setEnabled(!m_running);
+    FaturaBul1->setEnabled(!m_running);
     // The run walks both lists: a cursor moved by hand would change what it writes.
     cxGrid1->setEnabled(!m_running);
     cxGrid2->setEnabled(!m_running);
@@ -304,22 +327,51 @@ void Menuler::RzToolButton2Click()
     if (m_running)
         return;
     m_engine.operatorName = Edit3->text();
-    std::optional<ui::BusyCursor> busy;
-    m_engine.showSummary = [this, &busy](const QString &text) {
-        busy.reset();
-        m_prompter.information(this, text);
-    };
+    m_engine.options.batchWrites = transfer::batchWritesSetting(
+        m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+    m_engine.begin(); // takes the list's rows here, on the window's thread
+
+    // The invoices are written on a worker thread; until it is done the
+    // window keeps answering (progress, "Durdur", repaint) and every command
+    // that would use the two connections stays disabled.
+    setRunning(true);
+    m_busy = std::make_shared<ui::BusyCursor>(m_prompter);
+    m_runError.reset();
+    m_worker = QThread::create([this] {
+        try {
+            m_result = m_engine.work();
+        } catch (...) {
+            m_runError = ui::errorText(std::current_exception());
+        }
+    });
+    connect(m_worker, &QThread::finished, this, ui::guardedSlot(m_prompter, this, [this] { transferFinished(); }));
+    m_worker->start();
+}
+
+void Menuler::transferFinished()
+{
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
     const auto restore = qScopeGuard([this] {
         m_engine.showSummary = nullptr;
+        m_busy.reset();
         setRunning(false);
         if (m_quitAfterRun) {
             m_quitAfterRun = false;
             emit quitRequested();
         }
     });
-    setRunning(true);
-    busy.emplace(m_prompter);
-    m_engine.run();
+    if (m_runError) {
+        m_engine.abandon();
+        m_busy.reset();
+        throw db::Error(*m_runError);
+    }
+    m_engine.showSummary = [this](const QString &text) {
+        m_busy.reset();
+        m_prompter.information(this, text);
+    };
+    m_engine.finish(m_result);
 }
 
 void Menuler::stopTransfer()

@@ -14,6 +14,10 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <memory>
+#include <optional>
+
+class QThread;
 
 #include <functional>
 
@@ -124,6 +128,8 @@ private:
     void updateStates();
     void setRunning(bool on);
     void tick();
+    // The end of a run, back on the window's thread once the worker is done.
+    void transferFinished();
 
     Session &m_session;
     IniFile &m_settingsFile;
@@ -133,6 +139,11 @@ private:
     QTimer *m_clock;
     bool m_running = false;
     bool m_quitAfterRun = false;
+    // The run's worker and what it left: its result or its error's text.
+    QThread *m_worker = nullptr;
+    transfer::RunResult m_result;
+    std::optional<QString> m_runError;
+    std::shared_ptr<void> m_busy; // the busy cursor while a run works
     bool m_centred = false;
 };
 

@@ -136,7 +136,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption traceOpt(QStringLiteral("trace-sql"),
                                       QStringLiteral("Gönderilen her ifadeyi parametreleriyle dosyaya yazar."),
                                       QStringLiteral("FILE"));
-    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt});
+    const QCommandLineOption batchOpt(
+        QStringLiteral("batch"),
+        QStringLiteral("Toplu yazma: her fatura hedefe tek seferde gönderilir (yavaş bağlantılar için; "
+                       "varsayılan: [Aktarim] Mod)."));
+    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt});
     const QCommandLineOption version = parser.addVersionOption();
 
     // The message first, then where the options are described.
@@ -217,6 +221,7 @@ int main(int argc, char *argv[])
 
         transfer::TransferEngine engine(session, list);
         engine.options.dryRun = parser.isSet(dryRunOpt);
+        engine.options.batchWrites = parser.isSet(batchOpt) || transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
         engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
         engine.run();
         trace.flush();
