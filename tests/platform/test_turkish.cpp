@@ -75,8 +75,8 @@ void TestTurkish::questionBoxButtons()
             buttons << b->text().remove(u'&');
         box->button(QMessageBox::No)->click();
     });
-    const bool yes = tarvel::ui::Prompter::instance().question(nullptr, QStringLiteral("Aktarılsın mı?"),
-                                                                QStringLiteral("Onay"));
+    tarvel::ui::QtPrompter prompter; // the program's own, showing real boxes
+    const bool yes = prompter.question(nullptr, QStringLiteral("Aktarılsın mı?"), QStringLiteral("Onay"));
     QVERIFY(!yes);
     buttons.sort();
     QCOMPARE(buttons, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
@@ -124,7 +124,8 @@ void TestTurkish::transferVersion()
 
 int main(int argc, char **argv)
 {
-    tarvel::app::Application app(argc, argv);
+    tarvel::ui::QtPrompter prompter;
+    tarvel::app::Application app(argc, argv, prompter);
     // Application loaded the translations, if any folder had them.
     bool found = false;
     for (const QString &folder : tarvel::app::qtTranslationFolders())

@@ -201,11 +201,11 @@ QMap<QString, int> TransferFixture::marks()
     return m;
 }
 
-Harness::Harness(const TransferFixture &fx, bool cacheLookups)
+Harness::Harness(const TransferFixture &fx, bool batched)
 {
     session.log = [this](const QString &line) { log << line; };
     fx.openSession(session);
-    Q_UNUSED(cacheLookups);
+    engine.options.batchWrites = batched;
     engine.operatorName = QStringLiteral("SMMM Ali");
     engine.today = [] { return QDate(2024, 4, 1); };
 }

@@ -73,8 +73,8 @@ private:
 // A session on a fixture with the invoice list and the engine, collecting the
 // log. The run date is fixed so that written rows can be compared.
 struct Harness {
-    // The second argument is no longer used: lookups are always cached per run.
-    explicit Harness(const TransferFixture &fx, bool cacheLookups = true);
+    // batched: the invoice's writes sent together (the operator's "toplu" mode).
+    explicit Harness(const TransferFixture &fx, bool batched = false);
     Session session;
     transfer::InvoiceList list{session};
     transfer::TransferEngine engine{session, list};

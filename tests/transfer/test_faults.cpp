@@ -79,7 +79,8 @@ const QList<CommitCase> &commitCases()
 class FaultTest : public QObject {
     Q_OBJECT
 
-    // The end state and statement counts of a clean run, per lookup mode.
+    // The end state and statement counts of a clean run, rows one by one [0]
+    // and sent together [1].
     QString m_clean[2];
     quint64 m_targetStatements[2] = {0, 0};
     quint64 m_sourceStatements[2] = {0, 0};
@@ -87,61 +88,65 @@ class FaultTest : public QObject {
 private slots:
     void initTestCase()
     {
-        for (int cached = 0; cached < 2; ++cached) {
+        for (int batched = 0; batched < 2; ++batched) {
             TransferFixture fx;
             fx.standardData();
             const TransferCheck check = opening(fx);
-            Harness h(fx, cached == 1);
+            Harness h(fx, batched == 1);
             h.load();
             const quint64 t = h.session.target.statementCount(), s = h.session.source.statementCount();
             QCOMPARE(h.run().written, 3);
-            m_targetStatements[cached] = h.session.target.statementCount() - t;
-            m_sourceStatements[cached] = h.session.source.statementCount() - s;
-            m_clean[cached] = fx.targetDump();
+            m_targetStatements[batched] = h.session.target.statementCount() - t;
+            m_sourceStatements[batched] = h.session.source.statementCount() - s;
+            m_clean[batched] = fx.targetDump();
             QCOMPARE(check.check().text(), QString());
         }
     }
 
     void everyStatementFails_data()
     {
-        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("batched");
         QTest::addColumn<bool>("onTarget");
         QTest::addColumn<int>("statement");
-        for (int cached = 1; cached >= 0; --cached)
+        for (int batched = 0; batched < 2; ++batched)
             for (bool onTarget : {true, false}) {
-                const quint64 n = onTarget ? m_targetStatements[cached] : m_sourceStatements[cached];
+                const quint64 n = onTarget ? m_targetStatements[batched] : m_sourceStatements[batched];
                 for (quint64 i = 1; i <= n; ++i)
-                    QTest::addRow("%s %s %d", cached ? "cached" : "uncached", onTarget ? "target" : "source", int(i))
-                        << bool(cached) << onTarget << int(i);
+                    QTest::addRow("%s %s %d", batched ? "together" : "one by one", onTarget ? "target" : "source",
+                                  int(i))
+                        << bool(batched) << onTarget << int(i);
             }
     }
     void everyStatementFails()
     {
-        QFETCH(bool, cached);
+        QFETCH(bool, batched);
         QFETCH(bool, onTarget);
         QFETCH(int, statement);
         TransferFixture fx;
         fx.standardData();
         const TransferCheck check = opening(fx);
         {
-            Harness h(fx, cached);
+            Harness h(fx, batched);
             h.load();
             (onTarget ? h.session.target : h.session.source).failStatementAt(quint64(statement));
             QVERIFY_THROWS_EXCEPTION(db::Error, h.run());
             QVERIFY(!h.session.target.inTransaction());
             QVERIFY(!h.session.source.inTransaction());
-            QCOMPARE(check.check().text(), QString());
+            // Sent together, the mark follows the target's commit: a mark
+            // that fails leaves that one invoice written and unmarked.
+            QCOMPARE(check.check(batched ? 1 : 0).text(), QString());
         }
-        Harness again(fx, cached);
+        Harness again(fx, batched);
         again.load();
         again.run();
         QCOMPARE(check.check().text(), QString());
-        QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
+        QCOMPARE(fx.targetDump(), m_clean[batched ? 1 : 0]);
         for (const QString &no : kInvoices)
             QCOMPARE(fx.marks().value(no), 1);
     }
 
-    // Begin, commit or rollback fails. Afterwards whole invoices only, marks
+    // Begin, commit or rollback fails (rows one by one: only there is the mark
+    // committed in a LOGO transaction of its own). Afterwards whole invoices only, marks
     // agreeing with the target but for an invoice whose target rows were
     // committed before its mark failed. The operator runs again from the same
     // list (after connecting again when a connection was dropped): each
@@ -149,21 +154,18 @@ private slots:
     // written again, and the end state is that of one clean run.
     void commitTimeFaults_data()
     {
-        QTest::addColumn<bool>("cached");
         QTest::addColumn<int>("index");
-        for (int cached = 1; cached >= 0; --cached)
-            for (int i = 0; i < commitCases().size(); ++i)
-                QTest::addRow("%s %s", cached ? "cached" : "uncached", commitCases().at(i).name) << bool(cached) << i;
+        for (int i = 0; i < commitCases().size(); ++i)
+            QTest::addRow("%s", commitCases().at(i).name) << i;
     }
     void commitTimeFaults()
     {
-        QFETCH(bool, cached);
         QFETCH(int, index);
         const CommitCase &c = commitCases().at(index);
         TransferFixture fx;
         fx.standardData();
         const TransferCheck check = opening(fx);
-        Harness h(fx, cached);
+        Harness h(fx);
         h.load();
         for (const Fault &f : c.faults)
             (f.onTarget ? h.session.target : h.session.source).failAt(f.step, f.n);
@@ -191,7 +193,7 @@ private slots:
         QCOMPARE(again.written, int(kInvoices.size() - c.marked.size()) - (c.unmarked.isEmpty() ? 0 : 1));
         if (!c.unmarked.isEmpty())
             QVERIFY(h.log.contains(c.unmarked + QStringLiteral(" zaten aktarılmış, yeniden yazılmadı.")));
-        QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
+        QCOMPARE(fx.targetDump(), m_clean[0]);
     }
 
     // The check itself: each kind of damage a faulty run could leave is reported.

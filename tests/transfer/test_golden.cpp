@@ -5,7 +5,7 @@
 // factor, an invoice without lines, an invoice whose customer is missing and
 // counters that already stand. Its values differ from column to column
 // wherever the rules allow, so a parameter bound to the wrong column shows.
-// The same rows are expected from each of the engine's designs.
+// The same rows are expected whether the rows go one by one or together.
 
 #include "fixture.h"
 
@@ -249,16 +249,13 @@ class GoldenTest : public QObject {
 private slots:
     void everyWrittenColumn_data()
     {
-        QTest::addColumn<bool>("cacheLookups");
         QTest::addColumn<bool>("batchWrites");
-        QTest::newRow("lookups once per run") << true << false;
-        QTest::newRow("every lookup as it stands") << false << false;
-        QTest::newRow("rows of an invoice in one statement") << true << true;
+        QTest::newRow("rows one by one") << false;
+        QTest::newRow("rows of an invoice sent together") << true;
     }
 
     void everyWrittenColumn()
     {
-        QFETCH(bool, cacheLookups);
         QFETCH(bool, batchWrites);
         const Expected expected = readExpected(QStringLiteral(GOLDEN_ROWS_FILE));
 
@@ -268,8 +265,7 @@ private slots:
         for (const char *t : kTables)
             before.insert(QLatin1String(t), rowsOf(fx.eta(), QLatin1String(t)));
 
-        Harness h(fx, cacheLookups);
-        h.engine.options.batchWrites = batchWrites;
+        Harness h(fx, batchWrites);
         QCOMPARE(h.load(), 4);
         const RunResult r = h.run();
         QCOMPARE(r.seen, 4);
