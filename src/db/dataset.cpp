@@ -497,6 +497,36 @@ static bool plainIdentifier(const QString &s)
     return true;
 }
 
+QString Dataset::updateText(const QString &table, const QStringList &fields, const QString &key)
+{
+    QStringList sets;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        sets << fields.at(i) + QStringLiteral("=:pSet%1").arg(i);
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+        + QStringLiteral(" WHERE ") + key + QStringLiteral("=:pKey");
+}
+
+QString Dataset::insertText(const QString &table, const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
+    QStringList vals;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        vals << QStringLiteral(":pIns%1").arg(i);
+    return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + fields.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString Dataset::deleteText(const QString &table, const QString &key)
+{
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key + QStringLiteral("=:pKey");
+}
+
+QString Dataset::identityQuery()
+{
+    return QStringLiteral("SELECT @@IDENTITY AS ID");
+}
+
 void Dataset::post()
 {
     if (m_state == State::Browse)
@@ -511,13 +541,12 @@ void Dataset::post()
 
     if (m_state == State::Edit) {
         if (!m_changed.isEmpty()) {
-            QStringList sets;
+            QStringList fields;
             Params params;
             int i = 0;
             for (const Param &p : std::as_const(m_changed)) {
-                const QString pn = QStringLiteral("pSet%1").arg(i++);
-                sets << p.name + QLatin1Char('=') + QLatin1Char(':') + pn;
-                params.append(Param{pn, p.type, p.value});
+                fields << p.name;
+                params.append(Param{QStringLiteral("pSet%1").arg(i++), p.type, p.value});
             }
             if (keyCol < 0)
                 throw Error(QStringLiteral("%1: key field '%2' not found").arg(objectName(), key));
@@ -525,9 +554,7 @@ void Dataset::post()
             params.append(Param{QStringLiteral("pKey"),
                                 keyValue.typeId() == QMetaType::QString ? ParamType::Text : ParamType::Integer,
                                 keyValue});
-            const QString sql = QStringLiteral("UPDATE ") + m_updTable + QStringLiteral(" SET ")
-                + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + key + QStringLiteral("=:pKey");
-            const qint64 n = m_conn->execute(sql, params);
+            const qint64 n = m_conn->execute(updateText(m_updTable, fields, key), params);
             if (n == 0)
                 throw Error(QStringLiteral("%1: Row cannot be located for updating. Some values may have been changed since it was last read.")
                                 .arg(objectName()));
@@ -540,26 +567,18 @@ void Dataset::post()
     }
 
     // Insert
-    QStringList cols, vals;
+    QStringList cols;
     Params params;
     int i = 0;
     for (const Param &p : std::as_const(m_changed)) {
         if (m_keyIdentity && p.name.compare(key, Qt::CaseInsensitive) == 0)
             continue;
-        const QString pn = QStringLiteral("pIns%1").arg(i++);
         cols << p.name;
-        vals << QLatin1Char(':') + pn;
-        params.append(Param{pn, p.type, p.value});
+        params.append(Param{QStringLiteral("pIns%1").arg(i++), p.type, p.value});
     }
-    QString sql;
-    if (cols.isEmpty())
-        sql = QStringLiteral("INSERT INTO ") + m_updTable + QStringLiteral(" DEFAULT VALUES");
-    else
-        sql = QStringLiteral("INSERT INTO ") + m_updTable + QLatin1Char('(') + cols.join(QLatin1Char(','))
-            + QStringLiteral(") VALUES (") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
-    m_conn->execute(sql, params);
+    m_conn->execute(insertText(m_updTable, cols), params);
     if (m_keyIdentity && keyCol >= 0)
-        m_buffer[keyCol] = m_conn->selectValue(QStringLiteral("SELECT @@IDENTITY AS ID"));
+        m_buffer[keyCol] = m_conn->selectValue(identityQuery());
     m_data.rows.append(m_buffer);
     m_state = State::Browse;
     m_changed.clear();
@@ -599,8 +618,7 @@ void Dataset::deleteCurrent()
     if (keyCol < 0)
         throw Error(QStringLiteral("%1: key field '%2' not found").arg(objectName(), key));
     const QVariant keyValue = m_data.rows.at(m_row).at(keyCol);
-    m_conn->execute(QStringLiteral("DELETE FROM ") + m_updTable + QStringLiteral(" WHERE ") + key
-                        + QStringLiteral("=:pKey"),
+    m_conn->execute(deleteText(m_updTable, key),
                     {Param{QStringLiteral("pKey"),
                            keyValue.typeId() == QMetaType::QString ? ParamType::Text : ParamType::Integer,
                            keyValue}});

@@ -91,6 +91,12 @@ public:
     // --- changing rows ---
     // The table and key column that edits, inserts and deletes go to.
     void setUpdateTable(const QString &table, const QString &keyField, bool keyIsIdentity = false);
+    // The texts those writes send: fields as :pSet0.. (update) or :pIns0..
+    // (insert, DEFAULT VALUES for none), the key as :pKey.
+    static QString updateText(const QString &table, const QStringList &fields, const QString &key);
+    static QString insertText(const QString &table, const QStringList &fields);
+    static QString deleteText(const QString &table, const QString &key);
+    static QString identityQuery(); // the identity an insert gave
     enum class State { Browse, Edit, Insert };
     State state() const { return m_state; }
     void edit();     // current row

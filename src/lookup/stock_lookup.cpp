@@ -82,6 +82,18 @@ QString StockLookup::renumberQuestion()
     return QStringLiteral("Bu işlem Otomatik Barkod oluşturur.");
 }
 
+QString StockLookup::barcodeListQuery()
+{
+    return QStringLiteral("SELECT * FROM STKBARKOD ORDER BY STKBARKOD");
+}
+
+QString StockLookup::barcodeUpdate(bool byId)
+{
+    return byId ? QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARID=:pId")
+                : QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARSTKKOD=:pStk AND "
+                                 "STKBARITEMNO=:pItem");
+}
+
 void StockLookup::search(const QString &value1, const QString &field1, const QString &joinText, const QString &value2,
                          const QString &field2)
 {
@@ -133,14 +145,12 @@ void StockLookup::stockScrolled()
 
 int StockLookup::renumberBarcodes()
 {
-    m_barcodes.setSql(QStringLiteral("SELECT * FROM STKBARKOD ORDER BY STKBARKOD"));
+    m_barcodes.setSql(barcodeListQuery());
     m_barcodes.open();
     // The row's own key: its identity where the table has one, else the stock
     // code with the row's number within it.
     const bool byId = m_barcodes.hasField(QStringLiteral("STKBARID"));
-    const QString update =
-        byId ? QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARID=:pId")
-             : QStringLiteral("UPDATE STKBARKOD SET STKBARKOD=:pKod WHERE STKBARSTKKOD=:pStk AND STKBARITEMNO=:pItem");
+    const QString update = barcodeUpdate(byId);
     const int n = m_barcodes.recordCount();
     const int idCol = m_barcodes.fieldIndex(QStringLiteral("STKBARID"));
     const int stkCol = m_barcodes.fieldIndex(QStringLiteral("STKBARSTKKOD"));

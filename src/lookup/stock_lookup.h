@@ -32,6 +32,10 @@ public:
     // The barcode the renumbering gives the counter: "78" and at least six digits.
     static QString barcodeFor(qint64 counter);
     static QString renumberQuestion(); // "Bu işlem Otomatik Barkod oluşturur."
+    // The renumbering's barcode list, and its update of one row by the row's
+    // identity (byId) or by stock code and item number.
+    static QString barcodeListQuery();
+    static QString barcodeUpdate(bool byId);
 
     db::Dataset &stock() { return m_stock; }          // qStok1
     db::Dataset &price(int i) { return *m_price[i]; } // qFiyat1..3 for i = 0..2

@@ -2,9 +2,19 @@
 // system sends is rewritten, prepared and run on a real database file, and the
 // rewriting rules are checked one by one.
 
+#include "db/dataset.h"
 #include "db/dialect.h"
 #include "db/sqlite_functions.h"
 #include "db/types.h"
+#include "connect/connect_command.h"
+#include "lookup/customer_lookup.h"
+#include "lookup/invoice_lookup.h"
+#include "lookup/stock_lookup.h"
+#include "mapping/accounting_mapping.h"
+#include "mapping/stock_mapping.h"
+#include "transfer/plan.h"
+#include "transfer/statements.h"
+#include "transfer/writer.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,6 +24,13 @@
 
 using namespace tarvel::db;
 using tarvel::turkishUpper;
+using tarvel::lookup::CustomerLookup;
+using tarvel::lookup::InvoiceLookup;
+using tarvel::lookup::MovementLookup;
+using tarvel::lookup::StockLookup;
+using tarvel::mapping::AccountingMapping;
+using tarvel::mapping::StockMapping;
+namespace sql = tarvel::transfer::sql;
 
 namespace {
 
@@ -140,208 +157,6 @@ QStringList tsqlParameters(const QString &tsql)
     return names;
 }
 
-// The insert statements whose texts are built from their column tables.
-struct Column {
-    const char *name;
-    const char *value;
-};
-
-const Column fatFisColumns[] = {
-    {"FATFISTAR", ":pTar"}, {"FATFISREFNO", ":pRefNo"}, {"FATFISTIPI", "3"},
-    {"FATFISGCFLAG", "2"}, {"FATFISKAYONC", "1"}, {"FATFISIPTALFLAG", "0"},
-    {"FATFISKAYNAK", "3"}, {"FATFISSTKREFNO", ":pStkRefNo"}, {"FATFISCARREFNO", ":pCarRefNo"},
-    {"FATFISMUHREFNO", "0"}, {"FATFISKASREFNO", "0"}, {"FATFISBANREFNO", "0"},
-    {"FATFISKAPFLAG", "0"}, {"FATFISBASFLAG", "0"}, {"FATFISOZELFIS", "0"},
-    {"FATFISDEPOFLAG", "0"}, {"FATFISIADEFLAG", "0"}, {"FATFISKDVDAHILFLAG", "0"},
-    {"FATFISTEVKIFATFLAG", ":pFATevFLAG"}, {"FATFISANADEPO", "'D-01'"}, {"FATFISPARTIKOD", "''"},
-    {"FATFISODEMEKOD", "''"}, {"FATFISSATKOD", "''"}, {"FATFISMASMER", "''"},
-    {"FATFISCARKOD", ":pCarKod"}, {"FATFISCARUNVAN", ":pCarUnv"}, {"FATFISADRESNO", "1"},
-    {"FATFISADRES1", ":pAdr1"}, {"FATFISADRES2", ":pAdr2"}, {"FATFISADRES3", ":pAdr3"},
-    {"FATFISPOSTAKOD", ":pPostaKod"}, {"FATFISULKE", ":pUlke"}, {"FATFISIL", ":pSehir"},
-    {"FATFISILCE", ":pIlce"}, {"FATFISVERDAIRE", ":pVD"}, {"FATFISVERHESNO", ":pVN"},
-    {"FATFISSAAT", ":pSaat"}, {"FATFISEVRAKNO1", ":pEvrakNo1"}, {"FATFISEVRAKNO2", ":pEvrakNo2"},
-    {"FATFISEVRAKNO3", ":pEvrakNo3"}, {"FATFISOZKOD1", "''"}, {"FATFISOZKOD2", "''"},
-    {"FATFISOZKOD3", "''"}, {"FATFISACIKLAMA1", "''"}, {"FATFISACIKLAMA2", "''"},
-    {"FATFISACIKLAMA3", "''"}, {"FATFISHAZKOD", ":pHazKod"}, {"FATFISHAZTAR", ":pHazTar"},
-    {"FATFISHAZNOT", ":pHazNot"}, {"FATFISKONTKOD", ":pKontKod"}, {"FATFISKONTTAR", ":pKontTar"},
-    {"FATFISKONTNOT", ":pKontNot"}, {"FATFISONAYKOD", ":pOnayKod"}, {"FATFISONAYTAR", ":pOnayTar"},
-    {"FATFISONAYNOT", ":pOnayNot"}, {"FATFISKDVORANI", "18"}, {"FATFISMALTOP", ":pMalTop"},
-    {"FATFISKALINDYTOP", "0"}, {"FATFISKALINDTTOP", "0"}, {"FATFISSATINDTOP", "0"},
-    {"FATFISGENINDTOP", "0"}, {"FATFISSATMASTOP", "0"}, {"FATFISGENMASTOP", "0"},
-    {"FATFISBRUTTOPLAM", ":pBrutTop"}, {"FATFISKDVMATRAHI", ":pKdvMat"}, {"FATFISKDVTUTARI", ":pKdvTop"},
-    {"FATFISARATOPLAM", ":pAraTop"}, {"FATFISKDVALTIINDTOP", "0"}, {"FATFISKDVALTIEKTOP", "0"},
-    {"FATFISGENTOPLAM", ":pFatTut"}, {"FATFISTEVTUTAR", "0"}, {"FATFISDOVTAR", ":pDovTar"},
-    {"FATFISDOVKOD", "''"}, {"FATFISDOVTUR", "''"}, {"FATFISDOVKUR", "0"},
-    {"FATFISGENDOVTOP", "0"}, {"FATFISTEVNO", "0"}, {"FATFISTEVORAN", "0"},
-    {"FATFISSEVNO", "1"}, {"FATFISISYKOD", "'MERKEZ'"}, {"FATFISOTVFLAG", "0"},
-    {"FATFISOTVKDVBLOKAJ", "0"}, {"FATFISTOPOTV", "0"}, {"FATFISTOPOTUT", ":pFatOTut"},
-    {"FATFISTCKIMLIKNO", ":pKimNo"}, {"FATFISEFATFLAG", ":pEFATFLAG"},
-};
-
-const Column fatHarColumns[] = {
-    {"FATHARTAR", ":pTar"}, {"FATHARREFNO", ":pRefNo"}, {"FATHARTIPI", "3"},
-    {"FATHARGCFLAG", "2"}, {"FATHARKAYONC", "1"}, {"FATHARIPTALFLAG", "0"},
-    {"FATHARKAYNAK", "3"}, {"FATHARIADE", "0"}, {"FATHARCARKOD", ":pCarKod"},
-    {"FATHARSIRANO", ":pHarSira"}, {"FATHARKODTIP", ":pKodTipi"}, {"FATHARSTKKOD", ":pStkKod"},
-    {"FATHARSTKCINS", ":pStkCins"}, {"FATHARSTKBRM", ":pStkBirim"}, {"FATHARDEPOKOD", ":pDepo"},
-    {"FATHARBARKOD", ":pBarkod"}, {"FATHAROZDESKOD", "''"}, {"FATHARBENZERKOD", "''"},
-    {"FATHARMIKTAR", ":pMiktar"}, {"FATHARMIKTAR2", "0"}, {"FATHARMIKTAR3", "0"},
-    {"FATHARMIKTAR4", "0"}, {"FATHARMIKTAR5", "0"}, {"FATHARFIYTIP", "''"},
-    {"FATHARFIYAT", ":pFiyat"}, {"FATHARTUTAR", ":pTutar"}, {"FATHARDOVKOD", "''"},
-    {"FATHARDOVTUR", "''"}, {"FATHARDOVTUTAR", "0"}, {"FATHAROZKOD", "''"},
-    {"FATHARACIKLAMA", "''"}, {"FATHARKDVYUZ", ":pKdv"}, {"FATHARISKYUZ1", ":pInd1"},
-    {"FATHARISKYUZ2", ":pInd2"}, {"FATHARISKYUZ3", ":pInd3"}, {"FATHARISKYUZ4", ":pInd4"},
-    {"FATHARISKYUZ5", ":pInd5"}, {"FATHARISKYTUT1", ":pIndTut1"}, {"FATHARISKYTUT2", ":pIndTut2"},
-    {"FATHARISKYTUT3", ":pIndTut3"}, {"FATHARISKYTUT4", ":pIndTut4"}, {"FATHARISKYTUT5", ":pIndTut5"},
-    {"FATHARISKGTUT1", "0"}, {"FATHARISKGTUT2", "0"}, {"FATHARISKGTUT3", "0"},
-    {"FATHARISKGTUT4", "0"}, {"FATHARISKGTUT5", "0"}, {"FATHARDIGERIND", "0"},
-    {"FATHARTOPLAMIND", ":pTopInd"}, {"FATHARKDVMATRAH", ":pKdvMatrah"}, {"FATHARKDVTUTAR", ":pKdvTut"},
-    {"FATHARTOPLAMTUT", ":pTopTutar"}, {"FATHARVADETAR", "'1900-01-01'"}, {"FATHARACIKLAMA1", "''"},
-    {"FATHARACIKLAMA2", "''"}, {"FATHARACIKLAMA3", "''"}, {"FATHARPARTINO", "''"},
-    {"FATHARMASMER", "''"}, {"FATHARSERINO1", "''"}, {"FATHARSERINO2", "''"},
-    {"FATHARRB1", "0"}, {"FATHARRB2", "0"}, {"FATHARRB3", "0"},
-    {"FATHARRB4", "0"}, {"FATHARRB5", "0"}, {"FATHARSATKOD", "''"},
-    {"FATHARODEMEKOD", "''"}, {"FATHARTOPLAMMAS", "0"}, {"FATHARNETTUTAR", ":pNetTutar"},
-    {"FATHARNETFIYAT", ":pNetFiyat"}, {"FATHARMALIYET", ":pMaliyet"}, {"FATHAROTVMATRAH", ":pOtvMatrah"},
-    {"FATHAROTVORAN", ":pOtvOran"}, {"FATHAROTVFIYAT", "0"}, {"FATHARTOPOTV", "0"},
-    {"FATHAROTVTUTAR", ":pOtvTut"}, {"FATHARMUHKOD", ":pMUHKOD"}, {"FATHARMUHYANIND", "0"},
-    {"FATHARMUHYANMAS", "0"}, {"FATHARDOVFIYAT", "0"}, {"FATHAREBTEN", "0"},
-    {"FATHAREBTBOY", "0"}, {"FATHAREBTYUK", "0"}, {"FATHAREBTHCM", "0"},
-    {"FATHAREBTAGR", "0"}, {"FATHAREKCHAR1", ":pTEVKOD"}, {"FATHAREKCHAR2", "''"},
-    {"FATHAREKINT1", "0"}, {"FATHAREKINT2", "0"}, {"FATHAREKTUT1", "0"},
-    {"FATHAREKTUT2", "0"}, {"FATHAREKMIK1", "0"}, {"FATHAREKMIK2", "0"},
-    {"FATHAREKDOVTUT1", "0"}, {"FATHAREKDOVTUT2", "0"}, {"FATHAREKORAN1", ":pTEVORAN"},
-    {"FATHAREKORAN2", "0"}, {"FATHARDOVKUR", "0"}, {"FATHAREFATFLAG", "0"},
-    {"FATHAROTVVERKOD", "''"}, {"FATHAREKVERGI", "''"}, {"FATHARDISTIP", "0"},
-    {"FATHARDISKOD", "''"},
-};
-
-const Column stkHarColumns[] = {
-    {"STKHARTAR", ":pTar"}, {"STKHARREFNO", ":pRefNo"}, {"STKHARTIPI", "3"},
-    {"STKHARGCFLAG", "2"}, {"STKHARKAYONC", "2"}, {"STKHARDEPO", "0"},
-    {"STKHAROZELFIS", "0"}, {"STKHARIADE", "0"}, {"STKHARKAYNAK", "3"},
-    {"STKHARCARKOD", ":pCarKod"}, {"STKHARREFNO2", "0"}, {"STKHARANADEPO", ":pDepo"},
-    {"STKHARKARDEPO", "''"}, {"STKHARSTKKOD", ":pStkKod"}, {"STKHARSTKCINS", ":pStkCins"},
-    {"STKHARSTKBRM", ":pStkBirim"}, {"STKHARBARKOD", ":pBarkod"}, {"STKHAROZDESKOD", "''"},
-    {"STKHARBENZERKOD", "''"}, {"STKHARMIKTAR", ":pMiktar"}, {"STKHARMIKTAR2", "0"},
-    {"STKHARMIKTAR3", "0"}, {"STKHARMIKTAR4", "0"}, {"STKHARMIKTAR5", "0"},
-    {"STKHARFIYAT", ":pFiyat"}, {"STKHARTUTAR", ":pTutar"}, {"STKHARDOVKOD", "''"},
-    {"STKHARDOVTUR", "''"}, {"STKHARDOVTUTAR", "0"}, {"STKHAROZKOD", "''"},
-    {"STKHARACIKLAMA", "''"}, {"STKHARKDVYUZ", ":pKdv"}, {"STKHARISKYUZ1", ":pInd1"},
-    {"STKHARISKYUZ2", ":pInd2"}, {"STKHARISKYUZ3", ":pInd3"}, {"STKHARISKYUZ4", ":pInd4"},
-    {"STKHARISKYUZ5", ":pInd5"}, {"STKHARISKYTUT1", ":pIndTut1"}, {"STKHARISKYTUT2", ":pIndTut2"},
-    {"STKHARISKYTUT3", ":pIndTut3"}, {"STKHARISKYTUT4", ":pIndTut4"}, {"STKHARISKYTUT5", ":pIndTut5"},
-    {"STKHARISKGTUT1", "0"}, {"STKHARISKGTUT2", "0"}, {"STKHARISKGTUT3", "0"},
-    {"STKHARISKGTUT4", "0"}, {"STKHARISKGTUT5", "0"}, {"STKHARDIGERIND", "0"},
-    {"STKHARTOPLAMIND", ":pTopInd"}, {"STKHARKDVMATRAH", ":pKdvMatrah"}, {"STKHARKDVTUTAR", ":pKdvTut"},
-    {"STKHARTOPLAMTUT", ":pTopTutar"}, {"STKHARVADETAR", "'1900-01-01'"}, {"STKHARACIKLAMA1", "''"},
-    {"STKHARACIKLAMA2", "''"}, {"STKHARACIKLAMA3", "''"}, {"STKHARPARTINO", "''"},
-    {"STKHARMASMER", "''"}, {"STKHARSERINO1", "''"}, {"STKHARSERINO2", "''"},
-    {"STKHARRB1", "0"}, {"STKHARRB2", "0"}, {"STKHARRB3", "0"},
-    {"STKHARRB4", "0"}, {"STKHARRB5", "0"}, {"STKHARFIYTIP", "''"},
-    {"STKHARSIRANO", ":pHarSira"}, {"STKHARTOPLAMMAS", "0"}, {"STKHARNETTUTAR", ":pNetTutar"},
-    {"STKHARNETFIYAT", ":pNetFiyat"}, {"STKHARMALIYET", ":pMaliyet"}, {"STKHAROTVMATRAH", ":pOtvMatrah"},
-    {"STKHAROTVORAN", ":pOtvOran"}, {"STKHAROTVFIYAT", "0"}, {"STKHARTOPOTV", "0"},
-    {"STKHAROTVTUTAR", ":pOtvTut"},
-};
-
-template <size_t N>
-QString insertText(const char *head, const Column (&cols)[N], const char *values)
-{
-    QStringList names, items;
-    for (const Column &c : cols) {
-        names << QLatin1Char('[') + QLatin1String(c.name) + QLatin1Char(']');
-        items << QLatin1String(c.value);
-    }
-    return QLatin1String(head) + names.join(QLatin1Char(',')) + QLatin1String(values) + items.join(QLatin1Char(','))
-        + QLatin1String(");");
-}
-
-const QString firm = QStringLiteral("010");
-const QString period = QStringLiteral("04");
-
-QString invoiceListText(const QString &count, const QString &series)
-{
-    const QString inv = QStringLiteral("LG_") + firm + QLatin1Char('_') + period;
-    return QStringLiteral("SELECT  TOP (") + count + QStringLiteral(") LG_") + firm + QStringLiteral("_") + period
-        + QStringLiteral("_INVOICE.LOGICALREF,TRCODE,FICHENO,DATE_,CODE,DEFINITION_,CLIENTREF,ADDR1,ADDR2,CITY,"
-                         "COUNTRY,TELNRS1,FAXNR,TAXNR,TAXOFFICE,TOTALDISCOUNTED,TOTALVAT,GROSSTOTAL,NETTOTAL,"
-                         "GENEXP1,SENDCNT,LG_")
-        + firm + QStringLiteral("_") + period + QStringLiteral("_INVOICE.EINVOICETYP FROM LG_") + firm
-        + QStringLiteral("_") + period + QStringLiteral("_INVOICE JOIN LG_") + firm + QStringLiteral("_CLCARD ON LG_")
-        + firm + QStringLiteral("_") + period + QStringLiteral("_INVOICE.CLIENTREF=LG_") + firm
-        + QStringLiteral("_CLCARD.LOGICALREF WHERE SENDCNT=:pTrans  AND FICHENO LIKE '") + series
-        + QStringLiteral("%' AND MONTH(DATE_)=:pAY AND  TRCODE IN(8,9) ORDER BY FICHENO  ");
-}
-
-QString invoiceLinesText()
-{
-    return QStringLiteral("SELECT *,CASE WHEN LINETYPE=0 THEN (SELECT LG_") + firm + QStringLiteral("_ITEMS.CODE FROM LG_")
-        + firm + QStringLiteral("_ITEMS             WHERE LOGICALREF=STOCKREF)  WHEN LINETYPE=4 THEN (SELECT LG_")
-        + firm + QStringLiteral("_SRVCARD.CODE FROM LG_") + firm
-        + QStringLiteral("_SRVCARD  WHERE LOGICALREF=STOCKREF) END AS CODE,  CASE WHEN LINETYPE=0 THEN (SELECT LG_")
-        + firm + QStringLiteral("_ITEMS.NAME FROM LG_") + firm
-        + QStringLiteral("_ITEMS             WHERE LOGICALREF=STOCKREF)  WHEN LINETYPE=4 THEN (SELECT LG_") + firm
-        + QStringLiteral("_SRVCARD.DEFINITION_ FROM LG_") + firm
-        + QStringLiteral("_SRVCARD  WHERE LOGICALREF=STOCKREF) END AS NAME  FROM LG_") + firm + QStringLiteral("_")
-        + period + QStringLiteral("_STLINE  Where INVOICEREF=:pID Order By INVOICELNNO");
-}
-
-QString logoCardsText()
-{
-    return QStringLiteral("SELECT CODE,NAME FROM LG_") + firm
-        + QStringLiteral("_ITEMS where ACTIVE=0UNION SELECT CODE,DEFINITION_ AS NAME  FROM LG_") + firm
-        + QStringLiteral("_SRVCARD where ACTIVE=0");
-}
-
-QString customerByCodeText(const QString &typed)
-{
-    return QStringLiteral(
-        "Select TOP 500 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) WHERE CARKOD LIKE '"
-        ) + typed + QStringLiteral("%' Order By CARKOD");
-}
-
-QString customerByTitleText(const QString &typed)
-{
-    return QStringLiteral(
-        "Select TOP 100 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) WHERE CARUNVAN LIKE '"
-        ) + turkishUpper(typed) + QStringLiteral("%' Order By CARUNVAN");
-}
-
-QString movementsText(const QString &code)
-{
-    return QStringLiteral("select TOP 100 * From CARHAR WHERE CARHARCARKOD='") + code
-        + QStringLiteral("' ORDER BY CARHARTAR DESC");
-}
-
-QString priceText(const QString &priceNo)
-{
-    return QStringLiteral(
-        "SELECT STKFIYNO AS 'Fiyat No', STKFTFIYADI AS 'Fiyat Adı', STKFIYDEPKOD AS 'Depo "
-        "Kodu', STKFIYTUTAR AS 'Fiyat',  STKFIYDOVKOD AS 'Döviz Kodu', STKFIYDOVTUR AS 'Döviz "
-        "Türü' ,STKFIYISKYUZ1,STKFIYISKYUZ2,STKFIYISKYUZ3 FROM STKFIYAT WITH(NOLOCK) LEFT "
-        "JOIN STKFIYTIP WITH(NOLOCK) ON STKFIYAT.STKFIYNO=STKFIYTIP.STKFTFIYNO WHERE STKFIYSTKKOD=:STKKOD "
-        "AND STKFIYNO='"
-        ) + priceNo + QStringLiteral("'");
-}
-
-const QString stkGrupCreate = QStringLiteral(
-    " CREATE TABLE [dbo].[VRN_STKGRUP](  [Id] [int] IDENTITY(1,1) NOT NULL, [E_KOD] [nvarchar](50)"
-    " NULL,      [B_KOD] [nvarchar](50) NOT NULL, [ACIKLAMA] [nvarchar](250) NULL,  [TIP] "
-    "[VARCHAR] (10) NULL, [Carp] [float] NULL DEFAULT ((0))      ) ON [PRIMARY]      "
-    "                   "
-);
-
-const QString muhGrupCreate = QStringLiteral(
-    " CREATE TABLE [dbo].[VRN_MUHGRUP](  [Id] [int] IDENTITY(1,1) NOT NULL, [LOGO_KOD] "
-    "[nvarchar](50) NULL,      [MUH_KOD] [nvarchar](50) NOT NULL ) ON [PRIMARY]      "
-    "                   "
-);
-
 enum Where { Fixture, EmptyDatabase };
 
 // Tables the statements use, declared with SQL Server type names as the
@@ -354,7 +169,7 @@ CREATE TABLE LG_010_CLCARD (LOGICALREF int, CODE varchar(17), DEFINITION_ varcha
   ADDR2 varchar(201), CITY varchar(21), COUNTRY varchar(21), TELNRS1 varchar(51), FAXNR varchar(51),
   TAXNR varchar(16), TAXOFFICE varchar(31), TCKNO varchar(16));
 CREATE TABLE LG_010_04_STLINE (LOGICALREF int, LINETYPE smallint, STOCKREF int, INVOICEREF int,
-  INVOICELNNO smallint, AMOUNT float, PRICE float, TOTAL float, VAT float, BILLED smallint);
+  INVOICELNNO smallint, AMOUNT float, PRICE float, TOTAL float, VAT float, DISCPER float, BILLED smallint);
 CREATE TABLE LG_010_ITEMS (LOGICALREF int, CODE varchar(25), NAME varchar(51), ACTIVE smallint);
 CREATE TABLE LG_010_SRVCARD (LOGICALREF int, CODE varchar(25), DEFINITION_ varchar(51), ACTIVE smallint);
 CREATE TABLE VRN_STKGRUP (Id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, E_KOD nvarchar(50),
@@ -368,7 +183,7 @@ CREATE TABLE STKFIYAT (STKFIYSTKKOD nvarchar(40), STKFIYNO int, STKFIYDEPKOD nva
 CREATE TABLE STKKART (STKKOD nvarchar(40), STKCINSI nvarchar(80), STKBIRIM nvarchar(10), STKKARTTIP1 int,
   STKBAKIYE decimal(28,9), STKACIK5 nvarchar(80), STKOZKOD1 nvarchar(40), STKOZKOD2 nvarchar(40),
   STKOZKOD3 nvarchar(40), STKOZKOD4 nvarchar(40), STKOZKOD5 nvarchar(40));
-CREATE TABLE STKBARKOD (STKBARSTKKOD nvarchar(40), STKBARITEMNO int, STKBARKOD nvarchar(40));
+CREATE TABLE STKBARKOD (STKBARID int, STKBARSTKKOD nvarchar(40), STKBARITEMNO int, STKBARKOD nvarchar(40));
 CREATE TABLE HIZMET (HIZKOD nvarchar(40), HIZADI nvarchar(80), HIZBIRIM nvarchar(10));
 CREATE TABLE CARKART (CARKOD nvarchar(40), CARUNVAN nvarchar(80), CARVERDAIRE nvarchar(40),
   CARVERHESNO nvarchar(40), CARBORCTOP decimal(28,9), CARALACAKTOP decimal(28,9), CARBAKIYE decimal(28,9));
@@ -400,7 +215,7 @@ INSERT INTO STKFIYTIP VALUES (1, 'Perakende'), (2, 'Toptan');
 INSERT INTO STKFIYAT VALUES ('ST01', 1, 'D-01', 12.5, 'TL', 'A', 0, 0, 0), ('ST01', 2, 'D-01', 10, 'TL', 'A', 0, 0, 0);
 INSERT INTO STKKART (STKKOD, STKCINSI, STKBIRIM, STKOZKOD1) VALUES
   ('ST01', 'VİDA M8', 'ADET', 'G1'), ('ST02', 'SOMUN', 'ADET', 'G2');
-INSERT INTO STKBARKOD VALUES ('ST01', 1, '8690000000001'), ('ST02', 1, '8690000000002');
+INSERT INTO STKBARKOD VALUES (1, 'ST01', 1, '8690000000001'), (2, 'ST02', 1, '8690000000002');
 INSERT INTO HIZMET VALUES ('HZ01', 'NAKLİYE', 'SAAT');
 INSERT INTO CARKART VALUES ('AB01', 'ŞİRİN LTD', 'MERKEZ', '1234567890', 500, 0, 300),
   ('AB02', 'ABC', 'MERKEZ', '1234567890', 0, 0, 0), ('XY01', 'ırmak a.ş.', 'MERKEZ', '', 0, 0, 0);
@@ -410,6 +225,12 @@ INSERT INTO KIMLIKLER VALUES ('XY01', '11111111111');
 INSERT INTO HARREFNO VALUES ('1', 0), ('2', 0), ('3', 0);
 )";
 
+const sql::Table writtenTables[] = {sql::Table::FatFis, sql::Table::StkFis, sql::Table::FatHar,
+                                    sql::Table::StkHar, sql::Table::CarFis, sql::Table::CarHar};
+
+// The LOGO firm and period of the fixture's table names.
+const tarvel::LogoNames logo{QStringLiteral("010"), QStringLiteral("04")};
+
 QString declaredTable(const QString &name, const QStringList &columns)
 {
     QStringList defs;
@@ -418,70 +239,6 @@ QString declaredTable(const QString &name, const QStringList &columns)
     return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", "))
         + QStringLiteral(");\n");
 }
-
-template <size_t N>
-QStringList columnNames(const Column (&cols)[N])
-{
-    QStringList r;
-    for (const Column &c : cols)
-        r << QLatin1String(c.name);
-    return r;
-}
-
-QStringList bracketedNames(const QString &insert)
-{
-    QStringList r;
-    auto it = QRegularExpression(QStringLiteral("\\[(\\w+)\\]")).globalMatch(insert);
-    while (it.hasNext())
-        r << it.next().captured(1);
-    return r;
-}
-
-const QString stkFisInsert = QStringLiteral(
-    "INSERT INTO STKFIS ([STKFISTAR],[STKFISREFNO],[STKFISTIPI],[STKFISGCFLAG],[STKFISKAYONC],"
-    "[STKFISDEPO],[STKFISOZELFIS],[STKFISIADE],[STKFISKAYNAK],[STKFISCARKOD],[STKFISREFNO2],"
-    "[STKFISANADEPO],[STKFISKARDEPO],[STKFISOZKOD1],[STKFISOZKOD2],[STKFISOZKOD3],[STKFISACIKLAMA1],"
-    "[STKFISACIKLAMA2],[STKFISACIKLAMA3],[STKFISEVRAKNO1],[STKFISEVRAKNO2],[STKFISEVRAKNO3],"
-    "[STKFISDOVTAR],[STKFISPARTIKOD],[STKFISMASMER],[STKFISTOPBTUT],[STKFISTOPISK],[STKFISTOPNTUT],"
-    "[STKFISTOPKDV],[STKFISTOPKTUT],[STKFISSEVNO],[STKFISISYKOD],[STKFISOTVFLAG],[STKFISTOPOTV],"
-    "[STKFISTOPOTUT],[STKFISDOVKOD],[STKFISDOVTUR],[STKFISDOVKUR],[STKFISDOVTOP],[STKFISTRNTAR],"
-    "[STKFISTRNREFNO],[STKFISTRNTIPI],[STKFISDISTIP],[STKFISDISKOD],[STKFISMUHREFNO])"
-    " VALUES(:pTar,:pRefNo,3,2,2,0,0,0,3,:pCarKod,0,:pDepo,'','','','','','','',:pEvrakNo1,"
-    ":pEvrakNo2,:pEvrakNo3,:pDovTar,'','',:pBrutTop,:pIndTop,:pKdvMat,:pKdvTop,:pGenTop,"
-    "1,'MERKEZ',0,0,:pOTop,'','',0,0,'1900-01-01',0,0,0,'',0);"
-);
-
-const QString carFisInsert = QStringLiteral(
-    "INSERT INTO CARFIS([CARFISTAR],[CARFISREFNO],[CARFISTIPI],[CARFISKAYONC],[CARFISOZELFIS],"
-    "[CARFISKAYNAK],[CARFISKARREFNO] ,[CARFISMUHREFNO],[CARFISCARKOD],[CARFISCARUNVAN],"
-    "[CARFISCARKARSIKOD],[CARFISCARKARSIUNVAN],[CARFISOZKOD1],[CARFISOZKOD2],[CARFISOZKOD3] "
-    ",[CARFISACIKLAMA1],[CARFISACIKLAMA2],[CARFISACIKLAMA3],[CARFISEVRAKNO1],[CARFISEVRAKNO2],"
-    "[CARFISEVRAKNO3],[CARFISDOVTAR],[CARFISBORCTOP],[CARFISALACAKTOP],[CARFISDOVBORCTOP],"
-    "[CARFISDOVALACAKTOP],[CARFISHAZKOD],[CARFISHAZTAR],[CARFISHAZNOT],[CARFISKONTKOD],"
-    "[CARFISKONTTAR],[CARFISKONTNOT],[CARFISONAYKOD],[CARFISONAYTAR],[CARFISONAYNOT],"
-    "[CARFISMASMER],[CARFISTOPREFNO],[CARFISSEVNO],[CARFISISYKOD]) VALUES (:pTar,:pRefNo,"
-    "4,2,0,3,0,0,:pCarKod,:pCarUnv,'','','','','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,"
-    ":pDovTar,:pBorc,:pAlacak,0,0,'','1900-01-01','','','1900-01-01','','','1900-01-01',"
-    "'','',0,1,:pIsyeri);"
-);
-
-const QString carHarInsert = QStringLiteral(
-    "INSERT INTO CARHAR([CARHARTAR],[CARHARREFNO],[CARHARTIPI],[CARHARKAYONC],[CARHAROZELFIS],"
-    "[CARHARKAYNAK],[CARHARKARREFNO],[CARHARMUHREFNO],[CARHARCARKOD],[CARHARCARUNVAN],"
-    "[CARHARCARKARSIKOD],[CARHARCARKARSIUNVAN],[CARHARSIRANO],[CARHARISTIPNO],[CARHARISTIPKOD],"
-    "[CARHAREVRAKNO],[CARHARACIKLAMA],[CARHARGCFLAG],[CARHARTUTAR],[CARHARDOVKOD],[CARHARDOVTUR],"
-    "[CARHARDOVTUTAR],[CARHARVADETAR],[CARHARVALORTAR],[CARHAROZKOD],[CARHARCSKENDI],"
-    "[CARHARODENDI],[CARHARACIKLAMA1],[CARHARACIKLAMA2],[CARHARACIKLAMA3],[CARHARMUHKOD],"
-    "[CARHARMASMER],[CARHARIADEFLAG],[CARHARKDVVADESI],[CARHARKDVTUTAR],[CARHARTOPREFNO],"
-    "[CARHAREKCHAR1],[CARHAREKCHAR2],[CARHAREKINT1],[CARHAREKINT2],[CARHAREKDATE1],[CARHAREKDATE2],"
-    "[CARHAREKTUT1],[CARHAREKTUT2],[CARHAREKMIK1],[CARHAREKMIK2],[CARHAREKDOVTUT1],[CARHAREKDOVTUT2],"
-    "[CARHAREKORAN1],[CARHAREKORAN2],[CARHARDOVKOD2],[CARHARDOVTUR2],[CARHARDOVTUTAR2],"
-    "[CARHARDOVKUR],[CARHARDOVKUR2],[CARHARODENEN],[CARHARKALAN],[CARHARODEREFNO],[CARHARODESIRANO],"
-    "[CARHARDISTIP] ,[CARHARDISKOD]) VALUES (:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,:pCarUnv,"
-    "'','',1,1,'FATURA',:pEvrakNo1,:pAcik,1,:pTutar,'','',0,'1900-01-01','1900-01-01',"
-    "'',0,2,'','','','','',0,'1900-01-01',:pKdvTut,0,'','',0,0,'1900-01-01','1900-01-01',"
-    "0,0,0,0,0,0,0,0,'','',0,0,0,0,:pKalan,0,0,0,'');"
-);
 
 } // namespace
 
@@ -524,12 +281,8 @@ void TestDialect::initTestCase()
     m_fixture = m_dir.filePath(QStringLiteral("fixture.sqlite"));
     Database db(m_fixture);
     QString schema = QString::fromUtf8(fixtureSchema);
-    schema += declaredTable(QStringLiteral("FATFIS"), columnNames(fatFisColumns));
-    schema += declaredTable(QStringLiteral("FATHAR"), columnNames(fatHarColumns));
-    schema += declaredTable(QStringLiteral("STKHAR"), columnNames(stkHarColumns));
-    schema += declaredTable(QStringLiteral("STKFIS"), bracketedNames(stkFisInsert));
-    schema += declaredTable(QStringLiteral("CARFIS"), bracketedNames(carFisInsert));
-    schema += declaredTable(QStringLiteral("CARHAR"), bracketedNames(carHarInsert));
+    for (sql::Table t : writtenTables)
+        schema += declaredTable(QLatin1String(sql::columnTable(t).name), sql::columnTable(t).columnNames());
     schema += QStringLiteral("INSERT INTO FATHAR (FATHARREFNO, FATHARSIRANO) VALUES (42, '1'), (42, '2'), (43, '1');\n"
                              "INSERT INTO CARHAR (CARHARCARKOD, CARHARTAR, CARHARREFNO) VALUES "
                              "('AB01', '2024-03-02 00:00:00', 2), ('AB01', '2024-03-10 00:00:00', 3), "
@@ -542,91 +295,156 @@ QString TestDialect::emptyDatabase()
     return m_dir.filePath(QStringLiteral("empty%1.sqlite").arg(++m_empties));
 }
 
+namespace {
+
+// The statements the writer sends for one invoice of two stock lines and a
+// service line: row by row (each planned step) and batched (multi-row line
+// inserts, the counters in one update). Each is named by its place and its
+// first words.
+QList<std::pair<QString, QString>> writerStatements()
+{
+    using namespace tarvel::transfer;
+    InvoiceHeader inv;
+    inv.ref = 1;
+    inv.ficheNo = QStringLiteral("B0003");
+    inv.date = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    inv.taxNr = QStringLiteral("1234567890");
+    const QList<InvoiceLine> lines{{QStringLiteral("M001"), 2, 10, 20, 18, 0},
+                                   {QStringLiteral("H001"), 1, 5, 5, 18, 0},
+                                   {QStringLiteral("M002"), 3, 4, 12, 18, 10}};
+    Answers answers;
+    answers.customer.found = true;
+    answers.customer.kod = QStringLiteral("AB01");
+    answers.refNos = RefNos{1, 1, 1};
+    answers.lines = {{StockGroup{QStringLiteral("S"), QStringLiteral("ST01"), 0},
+                      Card{QStringLiteral("ST01"), QStringLiteral("VİDA M8"), QStringLiteral("ADET")}},
+                     {StockGroup{QStringLiteral("H"), QStringLiteral("HZ01"), 0},
+                      Card{QStringLiteral("HZ01"), QStringLiteral("NAKLİYE"), QStringLiteral("SAAT")}},
+                     {StockGroup{QStringLiteral("S"), QStringLiteral("ST02"), 0},
+                      Card{QStringLiteral("ST02"), QStringLiteral("SOMUN"), QStringLiteral("ADET")}}};
+    answers.runDate = QDateTime(QDate(2024, 3, 6), QTime(9, 0));
+    const Plan plan = planInvoice(inv, lines, answers);
+
+    QList<std::pair<QString, QString>> out;
+    QStringList seen;
+    const auto add = [&](const char *how, qsizetype i, const QString &text) {
+        if (!seen.contains(text)) {
+            seen << text;
+            out.append({QStringLiteral("%1 %2: %3").arg(QLatin1String(how)).arg(i + 1).arg(
+                            text.section(QRegularExpression(QStringLiteral("[\\s(]+")), 0, 2,
+                                         QString::SectionSkipEmpty).simplified()),
+                        text});
+        }
+    };
+    for (qsizetype i = 0; i < plan.steps.size(); ++i) {
+        const Plan::Step &step = plan.steps.at(i);
+        add("row by row", i, step.isRow ? sql::insertText(step.row.table) : step.update.sql);
+    }
+    const QList<Statement> batch = Writer::batch(plan);
+    for (qsizetype i = 0; i < batch.size(); ++i)
+        add("batched", i, batch.at(i).sql);
+    return out;
+}
+
+} // namespace
+
+// Every statement text the program sends, taken from the functions that
+// build it; IN lists and multi-row inserts with one and with several items.
 void TestDialect::statements_data()
 {
     QTest::addColumn<QString>("tsql");
     QTest::addColumn<int>("where");
 
-    auto row = [](const char *name, const QString &tsql, Where where = Fixture) {
-        QTest::newRow(name) << tsql << int(where);
+    const auto row = [](const QString &name, const QString &tsql, Where where = Fixture) {
+        QTest::newRow(qPrintable(name)) << tsql << int(where);
     };
-    row("price types", QStringLiteral("SELECT * FROM STKFIYTIP ORDER BY STKFTFIYNO "));
-    row("target cards, two blanks", QStringLiteral("SELECT STKKOD,STKCINSI FROM STKKART  UNION  SELECT HIZKOD AS "
-                                                   "STKKOD,HIZADI AS STKCINSI FROM HIZMET   "));
-    row("target cards, one blank", QStringLiteral("SELECT STKKOD,STKCINSI FROM STKKART UNION SELECT HIZKOD AS "
-                                                  "STKKOD,HIZADI AS STKCINSI FROM HIZMET   "));
-    row("stock mapping rows", QStringLiteral("SELECT * FROM VRN_STKGRUP"));
-    row("logo cards", logoCardsText());
-    row("invoice list", invoiceListText(QStringLiteral("100"), QStringLiteral("B")));
-    row("invoice list, empty series", invoiceListText(QStringLiteral("100"), QString()));
-    row("invoice lines", invoiceLinesText());
-    row("accounting groups", QStringLiteral("SELECT * FROM VRN_MUHGRUP"));
-    row("accounting groups, trailing blank", QStringLiteral("SELECT * FROM VRN_MUHGRUP "));
-    row("highest invoice", QStringLiteral("SELECT MAX(FATFISREFNO) AS HARREFDEGER From FATFIS "));
-    row("highest stock voucher", QStringLiteral("SELECT MAX(STKFISREFNO) AS HARREFDEGER From STKFIS "));
-    row("highest account voucher", QStringLiteral("SELECT MAX(CARFISREFNO) AS HARREFDEGER From CARFIS "));
-    row("invoice counter",
-        QStringLiteral("UPDATE HARREFNO  SET HARREFDEGER=HARREFDEGER+1 Where HARREFMODUL='3'"));
-    row("customer by tax number", QStringLiteral(
-        "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE CARVERHESNO=:pVDNO "
-    ));
-    row("identity number of card",
-        QStringLiteral("SELECT TCKNO FROM LG_") + firm + QStringLiteral("_CLCARD WHERE LOGICALREF=:pREF"));
-    row("customer by identity number", QStringLiteral(
-        "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE KIMLIKLER.KIMMERNISNO=:pkmNO "
-        " "
-    ));
-    row("invoice header", insertText("INSERT INTO FATFIS(", fatFisColumns, ") VALUES("));
-    row("invoice line", insertText("INSERT INTO FATHAR (", fatHarColumns, ") VALUES ("));
-    row("stock movement line", insertText("INSERT INTO STKHAR (", stkHarColumns, ") VALUES ("));
-    row("stock voucher", stkFisInsert);
-    row("stock voucher counter",
-        QStringLiteral("UPDATE HARREFNO  SET HARREFDEGER=:pREFNO Where HARREFMODUL='1'"));
-    row("account voucher", carFisInsert);
-    row("account movement", carHarInsert);
-    row("account voucher counter",
-        QStringLiteral("UPDATE HARREFNO  SET HARREFDEGER=:pREFNO Where HARREFMODUL='2'"));
-    row("customer totals",
-        QStringLiteral("UPDATE CARKART SET CARBORCTOP=:pBTop,CARBAKIYE=:pBak WHERE CARKOD=:pKod "));
-    row("mapping row, TOP (1)", QStringLiteral("SELECT TOP (1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod "));
-    row("stock card, TOP (1)", QStringLiteral("SELECT TOP (1) * FROM STKKART WHERE STKKOD=:pKod "));
-    row("service card", QStringLiteral("SELECT TOP (1) HIZKOD AS STKKOD,HIZADI AS STKCINSI,HIZBIRIM AS "
-                                       "STKBIRIM FROM HIZMET WHERE HIZKOD=:pKod "));
-    row("mapping row, TOP(1)", QStringLiteral("SELECT TOP(1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod "));
-    row("stock card, TOP(1)", QStringLiteral("SELECT TOP(1) * FROM STKKART WHERE STKKOD=:pKod "));
-    row("accounting marker", QStringLiteral("SELECT * FROM LG_") + firm + QStringLiteral("_") + period
-            + QStringLiteral("_INVOICE WHERE GENEXP1 LIKE '%") + QStringLiteral("299")
-            + QStringLiteral("%' and LOGICALREF=:pREF "));
-    row("create stock mapping", stkGrupCreate, EmptyDatabase);
-    row("fill stock mapping", QStringLiteral("INSERT INTO VRN_STKGRUP (B_KOD,E_KOD,ACIKLAMA,TIP) VALUES "
-                                             "(RTRIM(:bKod),RTRIM(:eKod),RTRIM(:bAcik),'S');"));
-    row("create accounting groups", muhGrupCreate, EmptyDatabase);
-    row("starting accounting group",
-        QStringLiteral("INSERT INTO VRN_MUHGRUP (LOGO_KOD,MUH_KOD) VALUES ('299','600 01 699');"));
-    row("customers by code", customerByCodeText(QStringLiteral("AB")));
-    row("customers by title", customerByTitleText(QStringLiteral("şir")));
-    row("account movements", movementsText(QStringLiteral("AB01")));
-    row("stock search", QStringLiteral(
-        "Select * From STKKART With (NOLOCK)  LEFT Join STKBARKOD With (NOLOCK) On (STKKART.STKKOD=STKBARKOD.STKBARSTKKOD "
-        ")  WHERE  STKBARKOD.STKBARITEMNO=1 AND "
-        ) + QStringLiteral("STKCINSI") + QStringLiteral(" LIKE '%") + turkishUpper(QStringLiteral("vida"))
-            + QStringLiteral("%' ") + QStringLiteral(" OR ") + QStringLiteral(" ") + QStringLiteral("STKOZKOD1")
-            + QStringLiteral(" LIKE '%") + QStringLiteral("%'  Order By STKOZKOD1,STKCINSI"));
-    row("prices", priceText(QStringLiteral("1")));
-    row("all barcodes", QStringLiteral("SELECT * FROM STKBARKOD ORDER BY STKBARKOD"));
-    row("barcode renumbering", QStringLiteral("UPDATE STKBARKOD SET STKBARKOD='") + QStringLiteral("78000000")
-            + QStringLiteral("' WHERE STKBARSTKKOD='") + QStringLiteral("ST01") + QStringLiteral("'"));
-    row("newest invoices", QStringLiteral("SELECT TOP 100 * FROM FATFIS order by FATFISREFNO DESC"));
-    row("invoice search", QStringLiteral(
-        "Select * From FATFIS With (NOLOCK)    WHERE FATFISCARKOD  LIKE '%"
-        ) + QStringLiteral("AB") + QStringLiteral("%' ") + QStringLiteral(" AND ")
-            + QStringLiteral(" FATFISCARUNVAN LIKE '%") + QString() + QStringLiteral("%'  Order By FATFISTAR,FATFISREFNO"));
-    row("lines of an invoice",
-        QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='") + QString::number(42) + QStringLiteral("'"));
+
+    // connecting
+    row(QStringLiteral("price types"), tarvel::priceTypeSql);
+
+    // the invoice list of the main window and the mapping lists its load refills
+    row(QStringLiteral("invoice list"), sql::invoiceList(logo, 100));
+    row(QStringLiteral("invoice lines"), sql::invoiceLines(logo));
+    row(QStringLiteral("target stock and service cards"), sql::etaStockList());
+    row(QStringLiteral("stock mapping rows"), sql::stockGroupRows());
+    row(QStringLiteral("LOGO item and service cards"), sql::logoStockList(logo));
+    row(QStringLiteral("transfer mark"), sql::markSent(logo));
+
+    // the reads of a run
+    row(QStringLiteral("accounting groups at the start"), sql::accountingGroupsAtStart());
+    row(QStringLiteral("highest reference numbers"), sql::maxRefNos());
+    for (int n : {1, 3}) {
+        const QString of = QStringLiteral(", %1 in the list").arg(n);
+        row(QStringLiteral("lines of invoices") + of, sql::linesOfInvoices(logo, n));
+        row(QStringLiteral("headers with numbers") + of, sql::headersWithNumbers(n));
+        row(QStringLiteral("customers by tax number") + of, sql::customersByTaxNo(n));
+        row(QStringLiteral("customers by identity number") + of, sql::customersByIdentity(n));
+        row(QStringLiteral("identity numbers of cards") + of, sql::identityNos(logo, n));
+        row(QStringLiteral("stock mapping of codes") + of, sql::stockGroups(n));
+        row(QStringLiteral("stock cards") + of, sql::stockCards(n));
+        row(QStringLiteral("service cards") + of, sql::serviceCards(n));
+        row(QStringLiteral("accounting groups matched") + of, sql::accountingGroupMatches(logo, n, n));
+    }
+    row(QStringLiteral("accounting groups matched, 2 groups 3 invoices"), sql::accountingGroupMatches(logo, 2, 3));
+
+    // the writes of a run
+    for (const auto &[name, text] : writerStatements())
+        row(name, text);
+
+    // mapping editors
+    row(QStringLiteral("create stock mapping"), StockMapping::createStatement(), EmptyDatabase);
+    row(QStringLiteral("fill stock mapping"), StockMapping::insertStatement());
+    row(QStringLiteral("stock mapping window: target cards"), StockMapping::etaListQuery());
+    row(QStringLiteral("stock mapping window: rows"), StockMapping::mappingRowsQuery());
+    {
+        tarvel::Session session;
+        session.logo = logo;
+        row(QStringLiteral("stock mapping window: LOGO cards"), StockMapping(session).logoListQuery());
+    }
+    row(QStringLiteral("create accounting groups"), AccountingMapping::createStatement(), EmptyDatabase);
+    row(QStringLiteral("starting accounting group"), AccountingMapping::startRowStatement());
+    row(QStringLiteral("accounting groups window: rows"), AccountingMapping::rowsQuery());
+
+    // browsers
+    row(QStringLiteral("customers by code"), CustomerLookup::codeSearchQuery());
+    row(QStringLiteral("customers by title"), CustomerLookup::titleSearchQuery());
+    row(QStringLiteral("account movements"), MovementLookup::movementQuery());
+    for (const QString &join : StockLookup::joinItems()) {
+        row(QStringLiteral("stock search, first fields, ") + join,
+            StockLookup::searchQuery(StockLookup::field1Items().constFirst(), join,
+                                     StockLookup::field2Items().constFirst()));
+        row(QStringLiteral("stock search, last fields, ") + join,
+            StockLookup::searchQuery(StockLookup::field1Items().constLast(), join,
+                                     StockLookup::field2Items().constLast()));
+        row(QStringLiteral("invoice search, ") + join, InvoiceLookup::searchQuery(join));
+    }
+    for (const QString &n : {StockLookup::priceNumberItems().constFirst(), StockLookup::priceNumberItems().constLast()})
+        row(QStringLiteral("prices, number ") + n, StockLookup::priceQuery(n));
+    row(QStringLiteral("barcodes"), StockLookup::barcodeListQuery());
+    row(QStringLiteral("barcode renumbering by identity"), StockLookup::barcodeUpdate(true));
+    row(QStringLiteral("barcode renumbering by stock code"), StockLookup::barcodeUpdate(false));
+    row(QStringLiteral("newest invoices"), InvoiceLookup::defaultListQuery());
+    row(QStringLiteral("lines of an invoice"), InvoiceLookup::linesQuery());
+
+    // grid edits written back by the datasets: the stock list's STKACIK5, the
+    // two mapping grids (identity keys), the transfer mark through the list
+    const QString stkGrup = QStringLiteral("VRN_STKGRUP"), muhGrup = QStringLiteral("VRN_MUHGRUP");
+    const QString id = QStringLiteral("Id");
+    row(QStringLiteral("stock list: edit"),
+        Dataset::updateText(QStringLiteral("STKKART"), {QStringLiteral("STKACIK5")}, QStringLiteral("STKKOD")));
+    const QStringList stkGrupFields{QStringLiteral("E_KOD"), QStringLiteral("B_KOD"), QStringLiteral("ACIKLAMA"),
+                                    QStringLiteral("TIP"), QStringLiteral("Carp")};
+    const QStringList muhGrupFields{QStringLiteral("LOGO_KOD"), QStringLiteral("MUH_KOD")};
+    row(QStringLiteral("stock mapping grid: edit"), Dataset::updateText(stkGrup, stkGrupFields, id));
+    row(QStringLiteral("stock mapping grid: new row"), Dataset::insertText(stkGrup, stkGrupFields));
+    row(QStringLiteral("stock mapping grid: delete"), Dataset::deleteText(stkGrup, id));
+    row(QStringLiteral("accounting groups grid: edit"), Dataset::updateText(muhGrup, muhGrupFields, id));
+    row(QStringLiteral("accounting groups grid: new row"), Dataset::insertText(muhGrup, muhGrupFields));
+    row(QStringLiteral("accounting groups grid: delete"), Dataset::deleteText(muhGrup, id));
+    row(QStringLiteral("grid: identity of the new row"), Dataset::identityQuery());
+    row(QStringLiteral("invoice list: transfer mark"),
+        Dataset::updateText(logo.periodTable(QStringLiteral("INVOICE")), {QStringLiteral("SENDCNT")},
+                            QStringLiteral("LOGICALREF")));
 }
 
 // Every text prepares and runs on the embedded engine with its parameters
@@ -642,7 +460,12 @@ void TestDialect::statements()
 
     Database db(where == Fixture ? m_fixture : emptyDatabase());
     QStringList expected = tsqlParameters(tsql);
-    QStringList actual = db.parameters(st.sql);
+    QStringList actual;
+    try {
+        actual = db.parameters(st.sql);
+    } catch (const Error &e) {
+        QFAIL(qPrintable(e.text()));
+    }
     expected.sort();
     actual.sort();
     QCOMPARE(actual, expected);
@@ -689,9 +512,10 @@ void TestDialect::invoiceList()
     QFETCH(QString, error);
 
     Database db(m_fixture);
-    const QVariantMap values{{QStringLiteral("pTrans"), sent}, {QStringLiteral("pAY"), month}};
+    const QVariantMap values{{QStringLiteral("pTrans"), sent}, {QStringLiteral("pSeri"), QStringLiteral("B%")},
+                             {QStringLiteral("pAY"), month}};
     try {
-        const Rows r = db.run(invoiceListText(count, QStringLiteral("B")), values);
+        const Rows r = db.run(sql::invoiceList(logo, count.toInt()), values);
         QVERIFY2(error.isEmpty(), "the list should have failed");
         QCOMPARE(r.columns.size(), 22);
         QStringList numbers;
@@ -754,21 +578,31 @@ void TestDialect::firstRowOnly()
 void TestDialect::searches_data()
 {
     QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QVariantMap>("values");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariantList>("expected");
 
-    QTest::newRow("code as typed, any case") << customerByCodeText(QStringLiteral("ab")) << "CARKOD"
+    // The patterns as the browsers bind them: code as typed, title upper-cased.
+    const auto code = [](const char *typed) {
+        return QVariantMap{{QStringLiteral("pKod"), QString::fromUtf8(typed) + QLatin1Char('%')}};
+    };
+    const auto title = [](const char *typed) {
+        return QVariantMap{{QStringLiteral("pUnvan"), turkishUpper(QString::fromUtf8(typed)) + QLatin1Char('%')}};
+    };
+    QTest::newRow("code as typed, any case") << CustomerLookup::codeSearchQuery() << code("ab") << "CARKOD"
                                              << QVariantList{QStringLiteral("AB01"), QStringLiteral("AB02")};
-    QTest::newRow("title with dotted i") << customerByTitleText(QStringLiteral("şir")) << "CARKOD"
+    QTest::newRow("title with dotted i") << CustomerLookup::titleSearchQuery() << title("şir") << "CARKOD"
                                          << QVariantList{QStringLiteral("AB01")};
-    QTest::newRow("title with dotless i") << customerByTitleText(QStringLiteral("ırm")) << "CARKOD"
+    QTest::newRow("title with dotless i") << CustomerLookup::titleSearchQuery() << title("ırm") << "CARKOD"
                                           << QVariantList{QStringLiteral("XY01")};
     QTest::newRow("title, dotted capital is not dotless")
-        << customerByTitleText(QStringLiteral("irm")) << "CARKOD" << QVariantList{};
-    QTest::newRow("movements, newest first") << movementsText(QStringLiteral("AB01")) << "CARHARREFNO"
-                                             << QVariantList{3, 2, 1};
+        << CustomerLookup::titleSearchQuery() << title("irm") << "CARKOD" << QVariantList{};
+    QTest::newRow("movements, newest first")
+        << MovementLookup::movementQuery() << QVariantMap{{QStringLiteral("pKod"), QStringLiteral("AB01")}}
+        << "CARHARREFNO" << QVariantList{3, 2, 1};
     QTest::newRow("invoice lines by text number")
-        << QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='42'") << "FATHARREFNO" << QVariantList{42, 42};
+        << InvoiceLookup::linesQuery() << QVariantMap{{QStringLiteral("pRef"), QStringLiteral("42")}}
+        << "FATHARREFNO" << QVariantList{42, 42};
 }
 
 // The browsers' searches: LIKE folds case by Turkish rules, TOP limits,
@@ -776,11 +610,12 @@ void TestDialect::searches_data()
 void TestDialect::searches()
 {
     QFETCH(QString, tsql);
+    QFETCH(QVariantMap, values);
     QFETCH(QString, column);
     QFETCH(QVariantList, expected);
 
     Database db(m_fixture);
-    const Rows r = db.run(tsql);
+    const Rows r = db.run(tsql, values);
     QVERIFY(r.columns.contains(column));
     QCOMPARE(r.column(int(r.columns.indexOf(column))), expected);
 }
@@ -789,7 +624,7 @@ void TestDialect::searches()
 void TestDialect::invoiceLines()
 {
     Database db(m_fixture);
-    const Rows r = db.run(invoiceLinesText(), {{QStringLiteral("pID"), 1}});
+    const Rows r = db.run(sql::invoiceLines(logo), {{QStringLiteral("pID"), 1}});
     const int code = int(r.columns.lastIndexOf(QLatin1String("CODE")));
     const int name = int(r.columns.lastIndexOf(QLatin1String("NAME")));
     QCOMPARE(r.column(code), (QVariantList{QStringLiteral("H001"), QStringLiteral("M001"), QVariant(), QVariant()}));
@@ -800,7 +635,7 @@ void TestDialect::invoiceLines()
 void TestDialect::logoCardLists()
 {
     Database db(m_fixture);
-    const Rows r = db.run(logoCardsText());
+    const Rows r = db.run(sql::logoStockList(logo));
     QCOMPARE(r.columns, (QStringList{QStringLiteral("CODE"), QStringLiteral("NAME")}));
     auto codes = [](const Rows &rows) {
         QStringList r;
@@ -811,16 +646,17 @@ void TestDialect::logoCardLists()
     };
     QCOMPARE(codes(r), (QStringList{QStringLiteral("H001"), QStringLiteral("M001"), QStringLiteral("M002")}));
 
-    const Rows cards = db.run(QStringLiteral("SELECT STKKOD,STKCINSI FROM STKKART  UNION  SELECT HIZKOD AS STKKOD,"
-                                             "HIZADI AS STKCINSI FROM HIZMET   "));
-    QCOMPARE(codes(cards), (QStringList{QStringLiteral("HZ01"), QStringLiteral("ST01"), QStringLiteral("ST02")}));
+    for (const QString &tsql : {sql::etaStockList(), StockMapping::etaListQuery()})
+        QCOMPARE(codes(db.run(tsql)),
+                 (QStringList{QStringLiteral("HZ01"), QStringLiteral("ST01"), QStringLiteral("ST02")}));
 }
 
 // Text literals used as aliases name the result columns.
 void TestDialect::priceColumnNames()
 {
     Database db(m_fixture);
-    const Rows r = db.run(priceText(QStringLiteral("2")), {{QStringLiteral("STKKOD"), QStringLiteral("ST01")}});
+    const Rows r =
+        db.run(StockLookup::priceQuery(QStringLiteral("2")), {{QStringLiteral("STKKOD"), QStringLiteral("ST01")}});
     QCOMPARE(r.columns.mid(0, 6),
              (QStringList{QStringLiteral("Fiyat No"), QStringLiteral("Fiyat Adı"), QStringLiteral("Depo Kodu"),
                           QStringLiteral("Fiyat"), QStringLiteral("Döviz Kodu"), QStringLiteral("Döviz Türü")}));
@@ -833,12 +669,12 @@ void TestDialect::priceColumnNames()
 // the default of Carp holds.
 void TestDialect::creationTexts()
 {
-    const SqliteStatement stk = rewriteForSqlite(stkGrupCreate);
+    const SqliteStatement stk = rewriteForSqlite(StockMapping::createStatement());
     QCOMPARE(stk.sql, QStringLiteral("CREATE TABLE \"VRN_STKGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
                                      "\"E_KOD\" nvarchar(50) NULL,      \"B_KOD\" nvarchar(50) NOT NULL, \"ACIKLAMA\" "
                                      "nvarchar(250) NULL,  \"TIP\" VARCHAR (10) NULL, \"Carp\" float NULL DEFAULT ((0)) "
                                      "     )"));
-    const SqliteStatement muh = rewriteForSqlite(muhGrupCreate);
+    const SqliteStatement muh = rewriteForSqlite(AccountingMapping::createStatement());
     QCOMPARE(muh.sql, QStringLiteral("CREATE TABLE \"VRN_MUHGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
                                      "\"LOGO_KOD\" nvarchar(50) NULL,      \"MUH_KOD\" nvarchar(50) NOT NULL )"));
 
@@ -854,20 +690,19 @@ void TestDialect::creationTexts()
                                            QStringLiteral("VARCHAR (10)"), QStringLiteral("float")}));
     QCOMPARE(info.column(4), (QVariantList{1, 0, 0, 0, 0, 0}));
 
-    const QString fill = QStringLiteral("INSERT INTO VRN_STKGRUP (B_KOD,E_KOD,ACIKLAMA,TIP) VALUES "
-                                        "(RTRIM(:bKod),RTRIM(:eKod),RTRIM(:bAcik),'S');");
+    const QString fill = StockMapping::insertStatement();
     db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("M001  ")}, {QStringLiteral("eKod"), QString()},
                   {QStringLiteral("bAcik"), QStringLiteral("Vida ")}});
     db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("H001")}, {QStringLiteral("eKod"), QString()},
                   {QStringLiteral("bAcik"), QStringLiteral("Nakliye")}});
-    const Rows rows = db.run(QStringLiteral("SELECT * FROM VRN_STKGRUP"));
+    const Rows rows = db.run(StockMapping::mappingRowsQuery());
     QCOMPARE(rows.rows, (QList<QVariantList>{
                             {1, QStringLiteral(""), QStringLiteral("M001"), QStringLiteral("Vida"), QStringLiteral("S"), 0.0},
                             {2, QStringLiteral(""), QStringLiteral("H001"), QStringLiteral("Nakliye"), QStringLiteral("S"), 0.0}}));
     QVERIFY_THROWS_EXCEPTION(Error, db.run(fill, {{QStringLiteral("eKod"), QStringLiteral("x")}}));
 
-    db.run(QStringLiteral("INSERT INTO VRN_MUHGRUP (LOGO_KOD,MUH_KOD) VALUES ('299','600 01 699');"));
-    QCOMPARE(db.run(QStringLiteral("SELECT * FROM VRN_MUHGRUP")).rows,
+    db.run(AccountingMapping::startRowStatement());
+    QCOMPARE(db.run(AccountingMapping::rowsQuery()).rows,
              (QList<QVariantList>{{1, QStringLiteral("299"), QStringLiteral("600 01 699")}}));
 }
 
@@ -878,13 +713,13 @@ void TestDialect::tableCopies_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("source");
 
-    const QString targetFirm = QStringLiteral("FIRMA1"), targetPeriod = QStringLiteral("2024");
-    QTest::newRow("stock mapping") << QStringLiteral(" SELECT * INTO ETA_") + targetFirm + QStringLiteral("_")
-            + targetPeriod + QStringLiteral(".dbo.VRN_STKGRUP FROM [dbo].[VRN_STKGRUP] ")
-                                   << "ETA_FIRMA1_2024" << "VRN_STKGRUP" << "VRN_STKGRUP";
-    QTest::newRow("accounting groups") << QStringLiteral(" SELECT * INTO ETA_") + targetFirm + QStringLiteral("_")
-            + targetPeriod + QStringLiteral(".dbo.VRN_MUHGRUP FROM [dbo].[VRN_MUHGRUP] ")
-                                       << "ETA_FIRMA1_2024" << "VRN_MUHGRUP" << "VRN_MUHGRUP";
+    tarvel::Session session;
+    session.targetFirm = QStringLiteral("FIRMA1");
+    session.targetPeriod = QStringLiteral("2024");
+    QTest::newRow("stock mapping") << StockMapping(session).copyStatement() << "ETA_FIRMA1_2024" << "VRN_STKGRUP"
+                                   << "VRN_STKGRUP";
+    QTest::newRow("accounting groups") << AccountingMapping(session).copyStatement() << "ETA_FIRMA1_2024"
+                                       << "VRN_MUHGRUP" << "VRN_MUHGRUP";
     QTest::newRow("brackets everywhere") << "select * into [ETA_A_1].[dbo].[X y] from dbo.S;"
                                          << "ETA_A_1" << "X y" << "S";
     QTest::newRow("same database") << "SELECT * INTO T2 FROM T1" << "" << "T2" << "T1";
