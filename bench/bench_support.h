@@ -2,7 +2,7 @@
 // Pieces the window benchmarks share: a prompter that shows nothing (a
 // benchmark must not wait for a click) and the figures of a list of timings.
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // holds, reading must answer every key (a value or its default) and a write
 // must change its own key and nothing else. The input is the whole file.
 
-#include "app/appsettings.h"
-#include "app/inifile.h"
-#include "app/secretstore.h"
+#include "settings/appsettings.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
 #include "db/types.h"
 
 #include <QDir>

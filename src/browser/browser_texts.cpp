@@ -1,4 +1,5 @@
 #include "browser_texts.h"
+#include "base/version.h"
 
 #include <QLocale>
 
@@ -6,7 +7,7 @@ namespace tarvel::browser {
 
 QString mainCaption()
 {
-    return QStringLiteral("ETASQL -  Tarvel " TARVEL_VERSION);
+    return QStringLiteral("ETASQL -  Tarvel ") + QLatin1String(tarvel::version());
 }
 
 QStringList monthTexts()

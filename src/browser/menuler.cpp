@@ -1,10 +1,10 @@
 #include "menuler.h"
-#include "app/widgets/toolbuttons.h"
+#include "widgets/toolbuttons.h"
 
-#include "app/appsettings.h"
-#include "app/widgets/dbgrid.h"
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "settings/appsettings.h"
+#include "widgets/dbgrid.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "browser_texts.h"
 #include "connect/session.h"
 

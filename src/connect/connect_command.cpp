@@ -1,6 +1,6 @@
 #include "connect_command.h"
 
-#include "app/secretstore.h"
+#include "settings/secretstore.h"
 #include "db/odbc_string.h"
 
 #include <QFileInfo>

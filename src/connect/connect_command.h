@@ -11,7 +11,7 @@
 // and the outcome says why the typed values were not remembered, for the
 // operator and the log.
 
-#include "app/appsettings.h"
+#include "settings/appsettings.h"
 #include "connect/session.h"
 
 #include <QDate>

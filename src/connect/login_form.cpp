@@ -1,8 +1,8 @@
 #include "login_form.h"
 
-#include "app/secretstore.h"
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "settings/secretstore.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 

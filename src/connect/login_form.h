@@ -4,7 +4,7 @@
 // it: the form set then shows the main window modally), "İptal" to end the
 // application. Constructing it reads the settings file into its boxes.
 
-#include "app/appsettings.h"
+#include "settings/appsettings.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "lookup/browse_grid.h"
 
-#include "app/widgets/guard.h"
+#include "widgets/guard.h"
 
 #include <QHeaderView>
 

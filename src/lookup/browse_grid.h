@@ -4,7 +4,7 @@
 // raised while the cursor moves (the queries that follow it) or while a cell
 // is written are shown instead of unwinding through the view.
 
-#include "app/widgets/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 namespace tarvel::ui {
 

@@ -1,7 +1,7 @@
 #include "lookup/cariform_window.h"
-#include "app/widgets/toolbuttons.h"
+#include "widgets/toolbuttons.h"
 
-#include "app/widgets/guard.h"
+#include "widgets/guard.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "lookup/fatlist_window.h"
-#include "app/widgets/toolbuttons.h"
+#include "widgets/toolbuttons.h"
 
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "lookup/print_support.h"
 
 #include <QComboBox>

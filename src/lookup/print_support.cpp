@@ -1,6 +1,6 @@
 #include "lookup/print_support.h"
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 
 #include "reports/reportset.h"
 #include "reports/ui/reportsui.h"

@@ -1,6 +1,6 @@
 #include "mapping/edit_grid.h"
 
-#include "app/widgets/guard.h"
+#include "widgets/guard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

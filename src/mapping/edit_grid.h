@@ -4,7 +4,7 @@
 // row indicator, deletion without a question, and one of two ways into
 // editing: typing into a cell, or only the navigator's edit and insert.
 
-#include "app/widgets/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include <QHeaderView>
 #include <QToolButton>

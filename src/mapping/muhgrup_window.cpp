@@ -1,7 +1,7 @@
 #include "mapping/muhgrup_window.h"
 
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "mapping/button_bar.h"
 
 #include <QHBoxLayout>

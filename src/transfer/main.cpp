@@ -6,9 +6,10 @@
 // Exit status: 0 done, 1 a database or file error (its text on stderr),
 // 2 bad options.
 
-#include "app/appsettings.h"
-#include "app/secretstore.h"
-#include "app/startup.h"
+#include "settings/appsettings.h"
+#include "base/version.h"
+#include "settings/secretstore.h"
+#include "base/startup.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 #include "db/types.h"
@@ -105,9 +106,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-transfer"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
-    app::useUtf8Console();
-    app::installQtTranslations(app);
+    QCoreApplication::setApplicationVersion(QLatin1String(tarvel::version()));
+    tarvel::useUtf8Console();
+    tarvel::installQtTranslations(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -3,10 +3,10 @@
 // that open other windows, and the one place that shows an error that
 // escapes an event handler, also inside a modal loop.
 
-#include "app/application.h"
-#include "app/form_set.h"
-#include "app/secretstore.h"
-#include "app/widgets/guard.h"
+#include "shell/application.h"
+#include "shell/form_set.h"
+#include "settings/secretstore.h"
+#include "widgets/guard.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "lookup/cariform_window.h"

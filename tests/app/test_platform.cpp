@@ -3,7 +3,7 @@
 // and the replacement of a file that another program holds for a moment.
 
 #include "base/savefile.h"
-#include "app/secretstore.h"
+#include "settings/secretstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // closed as soon as it shows, recorded as "bypassed", and fails the running
 // test when the prompter goes out of scope.
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 // checks, the lines that follow the invoice cursor, the transfer marks and a
 // transfer run started from the window.
 
-#include "app/inifile.h"
-#include "app/widgets/dbgrid.h"
+#include "settings/inifile.h"
+#include "widgets/dbgrid.h"
 #include "browser/browser_texts.h"
 #include "browser/menuler.h"
 #include "demo_fixture.h"

@@ -1,7 +1,7 @@
 // The connect command on embedded databases: what it opens, with which
 // values, what it remembers, and where it stops when a step fails.
 
-#include "app/secretstore.h"
+#include "settings/secretstore.h"
 #include "connect/connect_command.h"
 
 #include <QDir>

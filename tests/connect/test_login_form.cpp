@@ -2,10 +2,10 @@
 // "Bağlan" reaches the main window, what a failed connect shows, and what a
 // second connect does to the main window's lists.
 
-#include "app/inifile.h"
-#include "app/secretstore.h"
-#include "app/widgets/dbgrid.h"
-#include "app/form_set.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
+#include "widgets/dbgrid.h"
+#include "shell/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "demo_fixture.h"

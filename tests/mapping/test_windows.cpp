@@ -5,7 +5,7 @@
 // stock grid, navigator-only editing in the group grid), and a transfer run
 // that uses the edited accounting groups.
 
-#include "app/widgets/guard.h"
+#include "widgets/guard.h"
 #include "demo_fixture.h"
 #include "mapping/button_bar.h"
 #include "mapping/lookup_delegate.h"

@@ -7,9 +7,9 @@
 // Needs Qt's Turkish translations (qt6-translations-l10n): without them the
 // program exits 77 (skipped), or fails when CI is set.
 
-#include "app/application.h"
-#include "app/startup.h"
-#include "app/widgets/prompter.h"
+#include "shell/application.h"
+#include "base/startup.h"
+#include "widgets/prompter.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
     tarvel::app::Application app(argc, argv, prompter);
     // Application loaded the translations, if any folder had them.
     bool found = false;
-    for (const QString &folder : tarvel::app::qtTranslationFolders())
+    for (const QString &folder : tarvel::qtTranslationFolders())
         found = found || QFileInfo::exists(folder + QStringLiteral("/qt_tr.qm"));
     if (!found) {
         const bool ci = qEnvironmentVariableIsSet("CI");

@@ -5,9 +5,9 @@
 
 #include "demo_fixture.h"
 
-#include "app/appsettings.h"
-#include "app/inifile.h"
-#include "app/secretstore.h"
+#include "settings/appsettings.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
 #include "connect/connect_command.h"
 #include "db/types.h"
 #include "lookup/customer_lookup.h"

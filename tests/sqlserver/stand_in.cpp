@@ -1,6 +1,6 @@
 #include "stand_in.h"
 
-#include "app/inifile.h"
+#include "settings/inifile.h"
 #include "db/odbc_string.h"
 #include "demo/generator.h"
 #include "odbc_driver.h"

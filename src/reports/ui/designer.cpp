@@ -9,7 +9,7 @@
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>

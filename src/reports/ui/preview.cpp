@@ -6,7 +6,7 @@
 #include "reports/render.h"
 #include "reports/ui/reportsui.h"
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>

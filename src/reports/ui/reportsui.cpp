@@ -3,7 +3,7 @@
 #include "reports/ui/designer.h"
 #include "reports/ui/preview.h"
 
-#include "app/widgets/prompter.h"
+#include "widgets/prompter.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "form_set.h"
 
-#include "app/secretstore.h"
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "settings/secretstore.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "lookup/cariform_window.h"

@@ -2,12 +2,12 @@
 // No command-line options; the settings file is the executable's path with
 // the extension ".INI". The process always ends with code 0.
 
-#include "app/application.h"
-#include "app/form_set.h"
-#include "app/inifile.h"
-#include "app/secretstore.h"
-#include "app/widgets/guard.h"
-#include "app/widgets/prompter.h"
+#include "shell/application.h"
+#include "shell/form_set.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 #include "connect/login_form.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include <windows.h>
 #endif
 
-namespace tarvel::app {
+namespace tarvel {
 
 bool useUtf8Console()
 {
@@ -46,4 +46,4 @@ QString installQtTranslations(QCoreApplication &app)
     return {};
 }
 
-} // namespace tarvel::app
+} // namespace tarvel

@@ -6,7 +6,7 @@
 // both connections, the settings values and the settings file, and the
 // prompter every window and report command asks the operator through.
 
-#include "app/appsettings.h"
+#include "settings/appsettings.h"
 #include "connect/session.h"
 #include "reports/reportset.h"
 

@@ -8,7 +8,7 @@
 
 class QCoreApplication;
 
-namespace tarvel::app {
+namespace tarvel {
 
 // Sets the console's code pages to UTF-8, the encoding of everything the
 // program prints: cmd.exe starts in the OEM code page (857 for Turkish), in
@@ -27,4 +27,4 @@ QStringList qtTranslationFolders();
 // (Qt's texts then stay English).
 QString installQtTranslations(QCoreApplication &app);
 
-} // namespace tarvel::app
+} // namespace tarvel

@@ -1,7 +1,8 @@
 #include "application.h"
+#include "base/version.h"
 
-#include "app/startup.h"
-#include "app/widgets/guard.h"
+#include "base/startup.h"
+#include "widgets/guard.h"
 #include "reports/fonts.h"
 
 namespace tarvel::app {
@@ -12,7 +13,7 @@ Application::Application(int &argc, char **argv, ui::Prompter &prompter)
 {
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
-    setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    setApplicationVersion(QLatin1String(tarvel::version()));
     // Qt's own buttons and dialogs in Turkish; the report fonts before any
     // window lays text out.
     installQtTranslations(*this);

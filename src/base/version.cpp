@@ -1,0 +1,10 @@
+#include "version.h"
+
+namespace tarvel {
+
+const char *version()
+{
+    return TARVEL_VERSION;
+}
+
+} // namespace tarvel
