@@ -90,21 +90,48 @@ RunResult TransferEngine::run()
 
     Dataset &list = m_list.qBilFat;
     const int total = list.isOpen() && list.currentRow() >= 0 ? list.recordCount() - list.currentRow() : 0;
+    if (observer) {
+        RunStart start;
+        start.start = QDateTime::currentDateTime();
+        start.operatorName = operatorName;
+        start.sourceDatabase = m_session.source.params().database;
+        start.targetDatabase = m_session.target.params().database;
+        start.batched = options.batchWrites;
+        start.dryRun = options.dryRun;
+        start.listed = total;
+        observer->runStarted(start);
+    }
     int done = 0;
     RunResult result;
-    while (list.isOpen() && !list.eof()) {
-        if (yield)
-            yield();
-        if (m_stopRequested) {
-            result.stopped = true;
-            break;
+    try {
+        while (list.isOpen() && !list.eof()) {
+            if (yield)
+                yield();
+            if (m_stopRequested) {
+                result.stopped = true;
+                tellRest(QStringLiteral("Aktarım durduruldu"));
+                break;
+            }
+            if (list.asInt(QStringLiteral("SENDCNT")) == 0)
+                processInvoice();
+            else
+                tell(InvoiceOutcome::AlreadyTransferred, QStringLiteral("LOGO'da aktarıldı işaretli"));
+            ++done;
+            if (progress)
+                progress(done, total);
+            m_list.moveNext();
         }
-        if (list.asInt(QStringLiteral("SENDCNT")) == 0)
-            processInvoice();
-        ++done;
-        if (progress)
-            progress(done, total);
-        m_list.moveNext();
+    } catch (const db::Error &e) {
+        if (observer) {
+            tell(InvoiceOutcome::Failed, e.text());
+            if (!list.eof() && list.currentRow() + 1 < list.recordCount()) {
+                list.next();
+                tellRest(QStringLiteral("Aktarım hata ile bitti"));
+            }
+            observer->runEnded(
+                {QDateTime::currentDateTime(), m_ctx.InvoicesSeen, m_ctx.InvoicesWritten, false, e.text()});
+        }
+        throw;
     }
 
     m_list.setListLoaded(false);
@@ -119,7 +146,44 @@ RunResult TransferEngine::run()
     if (showSummary)
         showSummary(result.message);
     m_session.appendLog(QStringLiteral("İşlem Tamamlandı."));
+    if (observer)
+        observer->runEnded({QDateTime::currentDateTime(), result.seen, result.written, result.stopped, {}});
     return result;
+}
+
+void TransferEngine::tell(InvoiceOutcome outcome, const QString &message, const QString &etaCustomer)
+{
+    if (!observer)
+        return;
+    const Dataset &row = m_list.qBilFat;
+    InvoiceRecord r;
+    r.ficheNo = row.asText(QStringLiteral("FICHENO"));
+    r.date = row.asDateTime(QStringLiteral("DATE_"));
+    r.logoCustomerCode = row.asText(QStringLiteral("CODE"));
+    r.customerTitle = row.asText(QStringLiteral("DEFINITION_"));
+    r.etaCustomerCode = etaCustomer;
+    r.outcome = outcome;
+    r.message = message;
+    if (outcome == InvoiceOutcome::Written) {
+        r.fatFisRefNo = m_ctx.FatFisRefNo;
+        r.stkFisRefNo = m_ctx.StkFisRefNo;
+        r.carFisRefNo = m_ctx.CarFisRefNo;
+    }
+    r.grossTotal = row.asDouble(QStringLiteral("GROSSTOTAL"));
+    r.netTotal = row.asDouble(QStringLiteral("NETTOTAL"));
+    r.totalVat = row.asDouble(QStringLiteral("TOTALVAT"));
+    r.totalDiscounted = row.asDouble(QStringLiteral("TOTALDISCOUNTED"));
+    observer->invoiceFinished(r);
+}
+
+void TransferEngine::tellRest(const QString &why)
+{
+    if (!observer)
+        return;
+    // Walks the list's rows without moving the lines along: the run is over.
+    Dataset &list = m_list.qBilFat;
+    for (; !list.eof(); list.next())
+        tell(InvoiceOutcome::NotReached, why);
 }
 
 void TransferEngine::processInvoice()
@@ -151,8 +215,14 @@ void TransferEngine::processInvoice()
         Customer cust;
         bool write = false;
         FatFisInsert(inv, cust, write);
-        if (!write)
-            return; // nothing was written; the transaction only read
+        if (!write) {
+            // nothing was written; the transaction only read
+            if (!cust.found)
+                tell(InvoiceOutcome::CustomerNotFound);
+            else
+                tell(InvoiceOutcome::AlreadyTransferred, QStringLiteral("Hedefte zaten var"), cust.kod);
+            return;
+        }
 
         StokFisInsert(inv, cust);
 
@@ -170,8 +240,10 @@ void TransferEngine::processInvoice()
 
         CarInsert(inv, cust, vatSum);
 
-        if (options.dryRun)
+        if (options.dryRun) {
+            tell(InvoiceOutcome::Written, QStringLiteral("Deneme: geri alındı"), cust.kod);
             return; // rolled back with tx
+        }
 
         // The mark is written inside a source transaction and committed only
         // after the target rows: a failing mark undoes the invoice, and a
@@ -188,6 +260,7 @@ void TransferEngine::processInvoice()
             throw;
         }
         markTx.commit();
+        tell(InvoiceOutcome::Written, {}, cust.kod);
     } catch (...) {
         m_ctx = saved;
         throw;

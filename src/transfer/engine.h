@@ -9,6 +9,7 @@
 #include "connect/session.h"
 #include "db/dataset.h"
 #include "invoice_list.h"
+#include "run_observer.h"
 
 #include <QDate>
 #include <QHash>
@@ -65,6 +66,7 @@ public:
     std::function<void(int done, int total)> progress; // after each invoice visited
     std::function<void()> yield;                       // once per invoice: let the window repaint
     std::function<void(const QString &)> showSummary;  // the summary box, between the last two log lines
+    RunObserver *observer = nullptr;                   // told of every invoice from the starting row (the run report)
 
     TransferContext &context() { return m_ctx; }
     const TransferContext &context() const { return m_ctx; }
@@ -97,6 +99,9 @@ private:
     };
 
     void processInvoice();
+    // Tells the observer about the current row of the list.
+    void tell(InvoiceOutcome outcome, const QString &message = {}, const QString &etaCustomer = {});
+    void tellRest(const QString &why); // the current row and every row after it: not reached
     void FatFisInsert(const Invoice &inv, Customer &cust, bool &write);
     void StokFisInsert(const Invoice &inv, const Customer &cust);
     void FatHarInsert(const Invoice &inv, const Customer &cust, double &vatSum);

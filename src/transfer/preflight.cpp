@@ -1,0 +1,308 @@
+#include "preflight.h"
+
+#include "app/savefile.h"
+#include "csv.h"
+#include "db/types.h"
+#include "line_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvel::transfer {
+
+QString problemKindName(ProblemKind kind)
+{
+    switch (kind) {
+    case ProblemKind::CustomerNotFound:
+        return QStringLiteral("Cari bulunamadı");
+    case ProblemKind::NoMappingRow:
+        return QStringLiteral("Eşleşme satırı yok");
+    case ProblemKind::NoCard:
+        return QStringLiteral("ETA kartı yok");
+    case ProblemKind::BadMappingType:
+        return QStringLiteral("Geçersiz eşleşme tipi");
+    case ProblemKind::NoAccountingMarker:
+        return QStringLiteral("Muhasebe grubu eşleşmedi");
+    case ProblemKind::AlreadyTransferred:
+        return QStringLiteral("Zaten aktarılmış");
+    case ProblemKind::AmountOutOfRange:
+        break;
+    }
+    return QStringLiteral("Tutar sütuna sığmıyor");
+}
+
+bool isMappingProblem(ProblemKind kind)
+{
+    return kind == ProblemKind::NoMappingRow || kind == ProblemKind::NoCard || kind == ProblemKind::BadMappingType;
+}
+
+KindCounts countByKind(const QList<Problem> &problems)
+{
+    KindCounts counts{};
+    for (const Problem &p : problems)
+        ++counts[size_t(p.kind)];
+    return counts;
+}
+
+// --- likely customers ------------------------------------------------------
+
+QString looseNumberKey(const QString &number)
+{
+    QString key;
+    for (QChar c : number)
+        if (c.isLetterOrNumber())
+            key += c.toUpper();
+    qsizetype zeros = 0;
+    while (zeros < key.size() && key.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    return key.mid(zeros);
+}
+
+QString titleKey(const QString &title)
+{
+    QString key;
+    key.reserve(title.size());
+    bool blank = false;
+    for (QChar c : title) {
+        if (c == QChar(0x0049))      // I
+            c = QChar(0x0131);       // ı
+        else if (c == QChar(0x0130)) // İ
+            c = QLatin1Char('i');
+        else
+            c = c.toLower();
+        if (c.isLetterOrNumber()) {
+            if (blank && !key.isEmpty())
+                key += QLatin1Char(' ');
+            blank = false;
+            key += c;
+        } else {
+            blank = true; // blanks and punctuation separate words
+        }
+    }
+    return key;
+}
+
+double titleSimilarity(const QString &a, const QString &b)
+{
+    const QString x = titleKey(a), y = titleKey(b);
+    const qsizetype n = x.size(), m = y.size();
+    if (n == 0 && m == 0)
+        return 1;
+    if (n == 0 || m == 0)
+        return 0;
+    QList<qsizetype> prev(m + 1), cur(m + 1);
+    for (qsizetype j = 0; j <= m; ++j)
+        prev[j] = j;
+    for (qsizetype i = 1; i <= n; ++i) {
+        cur[0] = i;
+        for (qsizetype j = 1; j <= m; ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (x.at(i - 1) == y.at(j - 1) ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return 1.0 - double(prev[m]) / double(std::max(n, m));
+}
+
+QList<CustomerCard> customerCandidates(const QString &title, const QStringList &numbers,
+                                       const QList<CustomerCard> &customers, int max)
+{
+    QList<CustomerCard> out;
+    if (max <= 0)
+        return out;
+    QStringList keys;
+    for (const QString &n : numbers) {
+        const QString k = looseNumberKey(n);
+        if (!k.isEmpty())
+            keys << k;
+    }
+    QList<qsizetype> taken;
+    if (!keys.isEmpty())
+        for (qsizetype i = 0; i < customers.size() && out.size() < max; ++i) {
+            const CustomerCard &c = customers.at(i);
+            if (keys.contains(looseNumberKey(c.taxNo)) || keys.contains(looseNumberKey(c.identityNo))) {
+                out << c;
+                taken << i;
+            }
+        }
+    if (out.size() >= max || titleKey(title).isEmpty())
+        return out;
+
+    struct Scored {
+        double score;
+        qsizetype index;
+    };
+    QList<Scored> scored;
+    for (qsizetype i = 0; i < customers.size(); ++i) {
+        if (taken.contains(i))
+            continue;
+        const double s = titleSimilarity(title, customers.at(i).title);
+        if (s >= 0.5)
+            scored.append({s, i});
+    }
+    std::sort(scored.begin(), scored.end(), [&](const Scored &a, const Scored &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return customers.at(a.index).code < customers.at(b.index).code;
+    });
+    for (const Scored &s : std::as_const(scored)) {
+        if (out.size() >= max)
+            break;
+        out << customers.at(s.index);
+    }
+    return out;
+}
+
+// --- one invoice -----------------------------------------------------------
+
+namespace {
+
+// decimal(28,9): nineteen digits before the point.
+bool fitsDecimal(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 1e19;
+}
+
+QString amountText(const QString &column, double v)
+{
+    return column + QStringLiteral(" = ") + QString::number(v, 'g', 17);
+}
+
+} // namespace
+
+QList<Problem> problemsOf(const CheckInvoice &inv, const InvoiceLookup &a)
+{
+    QList<Problem> out;
+    const auto add = [&](ProblemKind kind, const QString &code, const QString &action,
+                         const CheckLine *line = nullptr) {
+        Problem p;
+        p.ficheNo = inv.ficheNo;
+        p.date = inv.date.date();
+        p.customer = inv.title;
+        p.kind = kind;
+        p.code = code;
+        if (line) {
+            p.line = line->no;
+            p.logoCode = line->code;
+        }
+        p.action = action;
+        out << p;
+        return &out.last();
+    };
+
+    if (!a.customerFound) {
+        add(ProblemKind::CustomerNotFound, a.customerNumber,
+            QStringLiteral("Fatura atlanır; işaretlenmez, sonraki aktarım yeniden dener"))
+            ->candidates = a.candidates;
+    } else if (a.alreadyTransferred) {
+        add(ProblemKind::AlreadyTransferred, inv.ficheNo,
+            QStringLiteral("Yazılmaz; LOGO'da aktarıldı olarak işaretlenir"));
+        return out;
+    }
+    if (!a.accountingMatched)
+        add(ProblemKind::NoAccountingMarker, inv.genexp1, QStringLiteral("Satırlar boş muhasebe koduyla yazılır"));
+
+    const QString rejected = QStringLiteral("Veritabanı değeri reddeder; aktarım bu faturada hata ile durur");
+    const std::pair<const char *, double> header[] = {{"GROSSTOTAL", inv.grossTotal},
+                                                      {"NETTOTAL", inv.netTotal},
+                                                      {"TOTALVAT", inv.totalVat},
+                                                      {"TOTALDISCOUNTED", inv.totalDiscounted}};
+    for (const auto &[column, v] : header)
+        if (!fitsDecimal(v))
+            add(ProblemKind::AmountOutOfRange, amountText(QLatin1String(column), v), rejected);
+
+    for (qsizetype i = 0; i < inv.lines.size(); ++i) {
+        const CheckLine &l = inv.lines.at(i);
+        const LineLookup la = i < a.lines.size() ? a.lines.at(i) : LineLookup{};
+        const QString t = db::trimControls(la.tip);
+        const bool known = t.isEmpty() || t == QLatin1String("S") || t == QLatin1String("H");
+        if (!la.mappingFound)
+            add(ProblemKind::NoMappingRow, l.code,
+                QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), &l);
+        else if (!known)
+            add(ProblemKind::BadMappingType, l.code + QStringLiteral(" (tip \"") + la.tip + QStringLiteral("\")"),
+                QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), &l);
+        else if (!la.cardFound)
+            add(ProblemKind::NoCard, l.code + QStringLiteral(" → ") + la.eKod,
+                t == QLatin1String("S") ? QStringLiteral("Satır ve stok hareketi boş kart bilgisiyle yazılır")
+                                        : QStringLiteral("Satır boş kart bilgisiyle yazılır"),
+                &l);
+
+        LineInput in;
+        in.amount = l.amount;
+        in.price = l.price;
+        in.total = l.total;
+        in.vatRate = l.vatRate;
+        in.discount = l.discount;
+        in.factor = la.carp;
+        const LineValues v = computeLine(in);
+        const std::pair<const char *, double> values[] = {
+            {"FATHARMIKTAR", v.quantity},      {"FATHARFIYAT", v.invoicePrice},
+            {"FATHARTUTAR", in.total},         {"FATHARTOPLAMIND", double(v.discountTotal)},
+            {"FATHARKDVMATRAH", v.vatBase},    {"FATHARKDVTUTAR", v.vatAmount},
+            {"FATHARMALIYET", double(v.cost)}, {"FATHARKDVYUZ", double(v.vatPercent)}};
+        for (const auto &[column, value] : values)
+            if (!fitsDecimal(value))
+                add(ProblemKind::AmountOutOfRange, amountText(QLatin1String(column), value), rejected, &l);
+    }
+    return out;
+}
+
+// --- output ----------------------------------------------------------------
+
+QStringList problemColumnTitles()
+{
+    return {QStringLiteral("Fiş No"),      QStringLiteral("Tarih"),
+            QStringLiteral("Cari"),        QStringLiteral("Sorun"),
+            QStringLiteral("Kod / Değer"), QStringLiteral("Satır"),
+            QStringLiteral("Aktarımda"),   QStringLiteral("Önerilen ETA Carileri")};
+}
+
+QString candidatesText(const QList<CustomerCard> &candidates)
+{
+    QStringList parts;
+    for (const CustomerCard &c : candidates)
+        parts << c.code + QLatin1Char(' ') + c.title;
+    return parts.join(QStringLiteral(" | "));
+}
+
+QStringList problemFields(const Problem &p)
+{
+    return {p.ficheNo,  csv::date(p.date),
+            p.customer, problemKindName(p.kind),
+            p.code,     p.line ? QString::number(p.line) : QString(),
+            p.action,   candidatesText(p.candidates)};
+}
+
+QString problemLine(const Problem &p)
+{
+    QStringList fields = problemFields(p);
+    for (QString &f : fields)
+        f.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    while (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    return fields.join(QLatin1Char('\t'));
+}
+
+QStringList countLines(const KindCounts &counts)
+{
+    QStringList out;
+    int total = 0;
+    for (int k = 0; k < ProblemKindCount; ++k) {
+        total += counts[size_t(k)];
+        if (counts[size_t(k)])
+            out << problemKindName(ProblemKind(k)) + QStringLiteral(": ") + QString::number(counts[size_t(k)]);
+    }
+    out << (total ? QStringLiteral("Toplam sorun: ") + QString::number(total) : QStringLiteral("Sorun bulunamadı."));
+    return out;
+}
+
+void writeProblemsCsv(const QList<Problem> &problems, const QString &fileName)
+{
+    QString text = csv::record(problemColumnTitles());
+    for (const Problem &p : problems)
+        text += csv::record(problemFields(p));
+    const QString failed = saveWhole(fileName, csv::bom() + text.toUtf8());
+    if (!failed.isEmpty())
+        throw db::Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, failed));
+}
+
+} // namespace tarvel::transfer
