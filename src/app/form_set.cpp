@@ -4,6 +4,7 @@
 #include "app/widgets/guard.h"
 #include "app/widgets/prompter.h"
 #include "browser/menuler.h"
+#include "browser/onkontrol_window.h"
 #include "connect/login_form.h"
 #include "lookup/cariform_window.h"
 #include "lookup/fatlist_window.h"
@@ -35,6 +36,7 @@ FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secre
     StokList1 = add(new ui::StokList(m_session));
     FatList1 = add(new ui::FatList(m_session));
     MuhGrup1 = add(new ui::MuhGrup(m_session, Menuler1));
+    OnKontrol1 = add(new browser::OnKontrol(m_session, Menuler1->invoiceList(), Menuler1));
 
     LoginForm1->setMainWindow(Menuler1);
     CariForm1->setHareketForm(HareketForm1);
@@ -82,6 +84,13 @@ void FormSet::wireMenus()
     on(m->FaturaBul1, [this] { FatList1->faturaBul(); });
     on(m->StokGruplari1, [this] { StokSET1->openFromMenu(); });
     on(m->MuhGruplari1, [this] { MuhGrup1->openFromMenu(); });
+    on(m->OnKontrol1, [this] { OnKontrol1->runCheck(); });
+    // What a double-click in the check window asks for.
+    browser::OnKontrol *k = OnKontrol1;
+    connect(k, &browser::OnKontrol::mappingRequested, k,
+            [this, k](const QString &logoCode) { ui::guarded(k, [&] { StokSET1->openAt(logoCode); }); });
+    connect(k, &browser::OnKontrol::customerRequested, k,
+            [this, k](const QString &code) { ui::guarded(k, [&] { CariForm1->showCustomer(code); }); });
 #ifdef TARVEL_HAVE_REPORTS_UI
     on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports); });
     on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports); });

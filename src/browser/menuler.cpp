@@ -7,12 +7,16 @@
 #include "app/widgets/prompter.h"
 #include "browser_texts.h"
 #include "connect/session.h"
+#include "transfer/run_report.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <optional>
 
 namespace tarvel::browser {
@@ -70,6 +75,7 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
     connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
 
     m_engine.yield = [] { QCoreApplication::processEvents(); };
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_engine.progress = [this](int done, int total) {
         ProgressBar1->setRange(0, qMax(total, 1));
         ProgressBar1->setValue(done);
@@ -194,6 +200,9 @@ void Menuler::buildMenus()
     CariBul1 = action(islemler, QStringLiteral("CariBul1"), QStringLiteral("Cari Bul"));
     StokBul1 = action(islemler, QStringLiteral("StokBul1"), QStringLiteral("Stok Bul"));
     FaturaBul1 = action(islemler, QStringLiteral("FaturaBul1"), QStringLiteral("Fatura Bul"));
+    islemler->addSeparator();
+    OnKontrol1 = action(islemler, QStringLiteral("OnKontrol1"), QStringLiteral("Ön Kontrol"));
+    SonRapor1 = action(islemler, QStringLiteral("SonRapor1"), QStringLiteral("Son Aktarım Raporu"));
 
     QMenu *ayarlar = bar->addMenu(QStringLiteral("Ayarlar"));
     StokGruplari1 = action(ayarlar, QStringLiteral("StokGruplari1"), QStringLiteral("Stok Grupları"));
@@ -210,6 +219,7 @@ void Menuler::buildMenus()
     k1->setObjectName(QStringLiteral("k1"));
 
     connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(this, [this] { Hakknda2Click(); }));
+    connect(SonRapor1, &QAction::triggered, this, ui::guardedSlot(this, [this] { SonRapor1Click(); }));
     connect(k1, &QAction::triggered, this, &Menuler::k1Click);
 }
 
@@ -264,6 +274,7 @@ void Menuler::updateStates()
     TransferYaplamd1->setEnabled(!m_running);
     StokGruplari1->setEnabled(!m_running);
     MuhGruplari1->setEnabled(!m_running);
+    OnKontrol1->setEnabled(loaded && !m_running);
     // The run walks both lists: a cursor moved by hand would change what it writes.
     cxGrid1->setEnabled(!m_running);
     cxGrid2->setEnabled(!m_running);
@@ -317,7 +328,37 @@ void Menuler::RzToolButton2Click()
     });
     setRunning(true);
     busy.emplace();
+    transfer::RunReport report(
+        transfer::RunReport::defaultFileName(m_settingsFile.fileName(), QDateTime::currentDateTime()),
+        [this](const QString &line) { appendLog(line); });
+    report.setSelection(ComboBox1->currentText(), Edit2->text());
+    m_engine.observer = &report;
+    const auto tellReport = qScopeGuard([this, &report] {
+        m_engine.observer = nullptr;
+        if (report.ok()) {
+            m_lastReport = report.fileName();
+            appendLog(QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(m_lastReport));
+        }
+    });
     m_engine.run();
+}
+
+QString Menuler::lastReport() const
+{
+    if (!m_lastReport.isEmpty() && QFileInfo::exists(m_lastReport))
+        return m_lastReport;
+    return transfer::RunReport::latestIn(m_settingsFile.fileName());
+}
+
+void Menuler::SonRapor1Click()
+{
+    const QString file = lastReport();
+    if (file.isEmpty()) {
+        ui::Prompter::instance().information(this, QStringLiteral("Henüz aktarım raporu yok."));
+        return;
+    }
+    if (!openUrl(QUrl::fromLocalFile(file)))
+        ui::Prompter::instance().error(this, QStringLiteral("Rapor açılamadı: ") + QDir::toNativeSeparators(file));
 }
 
 void Menuler::stopTransfer()

@@ -13,6 +13,7 @@
 #include "transfer/invoice_list.h"
 
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QToolButton;
 
 namespace tarvel {
@@ -47,6 +49,11 @@ public:
 
     transfer::InvoiceList &invoiceList() { return m_list; }
     transfer::TransferEngine &engine() { return m_engine; }
+    // The report of the last run of this window, else the newest in the
+    // settings file's report folder; empty when there is none.
+    QString lastReport() const;
+    // Opens a file in the system's viewer (tests replace it).
+    std::function<bool(const QUrl &)> openUrl;
     bool running() const { return m_running; }
 
     // The toolbar boxes as the login dialog fills them after a connect.
@@ -81,6 +88,8 @@ public:
     QAction *CariBul1;
     QAction *StokBul1;
     QAction *FaturaBul1;
+    QAction *OnKontrol1; // "Ön Kontrol": the form set opens the check window
+    QAction *SonRapor1;  // "Son Aktarım Raporu"
     QAction *StokGruplari1;
     QAction *MuhGruplari1;
     QAction *StokEtiketi1;
@@ -96,6 +105,8 @@ public slots:
     void TransferYapld1Click();   // "İşaretle": SENDCNT = 1
     void TransferYaplamd1Click(); // "Kaldır": SENDCNT = 0
     void Hakknda2Click();
+    // "Son Aktarım Raporu": the report of the last run in the system's viewer.
+    void SonRapor1Click();
     // "Çıkış" / "  Kapat  ": ends the application; during a run, once the run has stopped.
     void k1Click();
     void stopTransfer();
@@ -126,6 +137,7 @@ private:
     bool m_running = false;
     bool m_quitAfterRun = false;
     bool m_centred = false;
+    QString m_lastReport;
 };
 
 } // namespace tarvel::browser
