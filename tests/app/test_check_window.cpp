@@ -121,12 +121,21 @@ void TestCheckWindow::doubleClickOpensTheEditors()
     QCOMPARE(e.prompter.modalShown, QList<QWidget *>{e.forms.StokSET1});
     QCOMPARE(atRow, code);
 
+    // An ETA customer with the missing one's title and its number written
+    // with a leading zero: the likely customer, though the run would not find it.
     e.check.setKindFilter(ProblemKind::CustomerNotFound);
+    const transfer::Problem missing = e.check.problemAt(0);
+    e.fx.etaExec(QStringLiteral("INSERT INTO CARKART (CARKOD,CARUNVAN,CARVERHESNO) VALUES ('120.99','%1','0%2')")
+                     .arg(missing.customer.toLower(), missing.code));
+    e.main.OnKontrol1->trigger();
+    e.check.setKindFilter(ProblemKind::CustomerNotFound);
+    QCOMPARE(e.check.problemAt(0).ficheNo, missing.ficheNo);
+    QCOMPARE(e.check.problemAt(0).candidates.value(0).code, QStringLiteral("120.99"));
     QVERIFY(!e.forms.CariForm1->isVisible());
-    const transfer::Problem p = e.check.problemAt(0);
     e.check.activateRow(0);
     QVERIFY(e.forms.CariForm1->isVisible());
-    QCOMPARE(e.forms.CariForm1->codeBox()->text(), p.candidates.isEmpty() ? QString() : p.candidates.first().code);
+    QCOMPARE(e.forms.CariForm1->codeBox()->text(), QStringLiteral("120.99"));
+    QCOMPARE(e.forms.session().qCarKart.asText(QStringLiteral("CARKOD")), QStringLiteral("120.99"));
     QCOMPARE(e.prompter.modalShown.size(), 1); // the customer browser is not modal
 }
 
