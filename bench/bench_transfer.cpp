@@ -1,36 +1,45 @@
-// Transfer run figures on the embedded engine: invoices and lines per second,
-// statements sent per invoice (the data layer's counter), peak memory, with
-// the lookups cached per run (the engine's default) and as the literal design
-// (every lookup repeated per invoice and line), optionally with a simulated
-// network round trip before every statement.
+// Transfer run figures: invoices and lines per second on the embedded engine,
+// statements sent per invoice (the data layer's counter), peak memory, round
+// trips per written invoice over the TDS stand-in (SQL Server's protocol),
+// optionally with a simulated network round trip before every statement.
 //
 //   bench_transfer [--invoices N] [--lines L] [--stock-share S] [--groups G]
-//                  [--mappings M] [--customers C] [--latency-ms X]
-//                  [--literal | --compare] [--batch] [--runs R] [--dir DIR]
-//                  [--seed S]
-//   bench_transfer --goals [--runs R] [--dir DIR] [--batch]
+//                  [--mappings M] [--customers C] [--prefill P] [--keys-only]
+//                  [--latency-ms X] [--batch] [--runs R] [--dir DIR] [--seed S]
+//   bench_transfer --round-trips      (the stand-in running: see below)
+//   bench_transfer --goals [--runs R] [--dir DIR]
 //
 // The LOGO and ETA databases are generated once (into DIR, kept and reused
 // while the sizes match, or into a temporary folder) with N invoices of L
-// lines all in March of series B. Every run works on a fresh copy of them, in
-// a process of its own so that its peak memory is its own: it loads the list
-// of the N invoices as the main window's load command does and transfers them
-// through the engine, without windows.
+// lines all in March of series B, and P older invoices already in the target.
+// --keys-only leaves the databases only the indexes a customer's database has
+// on its keys: reference numbers and card codes, LOGO lines by invoice. Every
+// run works on a fresh copy of them, in a process of its own so that its peak
+// memory is its own: it loads the list of the N invoices as the main window's
+// load command does and transfers them through the engine, without windows.
 //
-// --literal measures the literal design instead of the cached engine,
-// --compare measures both. --latency-ms sleeps that long before every
-// statement on both connections (transaction begin and commit excluded).
-// --batch turns on the engine's batched row writes. With --runs R each figure
-// is the median of R runs.
+// --latency-ms sleeps that long before every statement on both connections
+// (transaction begin and commit excluded). --batch turns on batched writes.
+// With --runs R each figure is the median of R runs.
+//
+// --round-trips counts the requests the TDS stand-in logs (one JSON line per
+// request, each one round trip) for a short and a long run, rows one by one
+// and batched, and prints the round trips per written invoice (the long run's
+// count less the short run's, over the invoices between them). It needs the
+// stand-in started by scripts/with-tds-stand-in.sh (TARVEL_TDS_PORT,
+// TARVEL_TDS_DIR, TARVEL_TDS_LOG) and the FreeTDS ODBC driver; bench/goals.sh
+// starts it.
 //
 // --goals measures, in one call, every figure the transfer is held to (the
-// sizes are fixed: see goalsRun()) and prints them beside their goals; the
-// exit code is 3 when one is missed.
+// sizes are fixed: see goalsRun()) and prints them beside their goals with the
+// rates they bound at 1, 5 and 20 ms per round trip; the exit code is 3 when
+// one is missed.
 
 #include "connect/session.h"
 #include "demo/generator.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
+#include "transfer/statements.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,18 +71,23 @@ struct Sizes {
     int groups = 5;
     int mappings = 200;
     int customers = 1000;
+    int prefill = 0;       // invoices already in the target
+    bool keysOnly = false; // only the indexes on keys
     quint64 seed = 1;
 
     QString key() const
     {
-        return QStringLiteral("invoices=%1 lines=%2 stock-share=%3 groups=%4 mappings=%5 customers=%6 seed=%7")
+        return QStringLiteral("invoices=%1 lines=%2 stock-share=%3 groups=%4 mappings=%5 customers=%6 seed=%7 "
+                              "prefill=%8 keys-only=%9")
             .arg(invoices)
             .arg(lines)
             .arg(stockShare)
             .arg(groups)
             .arg(mappings)
             .arg(customers)
-            .arg(seed);
+            .arg(seed)
+            .arg(prefill)
+            .arg(keysOnly ? 1 : 0);
     }
 };
 
@@ -88,8 +102,6 @@ struct Figures {
     double runCpuSeconds = 0;     // user + system time of the run
     quint64 statements = 0;       // during the run, both connections
     double perWritten = 0;        // mean over invoices whose rows were written
-    double perWrittenAtShare = 0; // the same over those with exactly round(L * S) stock lines
-    int atShare = 0;
     quint64 maxPerInvoice = 0;
     long peakKb = 0;
     long peakAfterLoadKb = 0;
@@ -103,8 +115,8 @@ struct Figures {
     QString line() const
     {
         return QStringLiteral("RESULT listed=%1 seen=%2 written=%3 lines=%4 load=%5 run=%6 statements=%7 "
-                              "perWritten=%8 perWrittenAtShare=%9 atShare=%10 maxPerInvoice=%11 peakKb=%12 "
-                              "peakAfterLoadKb=%13 cpu=%14 rssAfterLoadKb=%15 waited=%16")
+                              "perWritten=%8 maxPerInvoice=%9 peakKb=%10 "
+                              "peakAfterLoadKb=%11 cpu=%12 rssAfterLoadKb=%13 waited=%14")
             .arg(listed)
             .arg(seen)
             .arg(written)
@@ -113,8 +125,6 @@ struct Figures {
             .arg(runSeconds, 0, 'f', 6)
             .arg(statements)
             .arg(perWritten, 0, 'f', 3)
-            .arg(perWrittenAtShare, 0, 'f', 3)
-            .arg(atShare)
             .arg(maxPerInvoice)
             .arg(peakKb)
             .arg(peakAfterLoadKb)
@@ -140,8 +150,6 @@ struct Figures {
         f.runSeconds = v.value(QStringLiteral("run")).toDouble();
         f.statements = v.value(QStringLiteral("statements")).toULongLong();
         f.perWritten = v.value(QStringLiteral("perWritten")).toDouble();
-        f.perWrittenAtShare = v.value(QStringLiteral("perWrittenAtShare")).toDouble();
-        f.atShare = v.value(QStringLiteral("atShare")).toInt();
         f.maxPerInvoice = v.value(QStringLiteral("maxPerInvoice")).toULongLong();
         f.peakKb = v.value(QStringLiteral("peakKb")).toLong();
         f.peakAfterLoadKb = v.value(QStringLiteral("peakAfterLoadKb")).toLong();
@@ -217,12 +225,9 @@ private:
     std::chrono::nanoseconds m_waited{0};
 };
 
-// One measured run on the databases in dir (changed by the run).
-Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch, double latencyMs)
+// Opens both connections of the session on the generated databases.
+void openSession(Session &session, db::ConnectionParams cp)
 {
-    Session session;
-    db::ConnectionParams cp;
-    cp.server = QStringLiteral("sqlite:") + dir;
     cp.database = kEtaDb;
     session.target.open(cp);
     cp.database = kLogoDb;
@@ -231,6 +236,15 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
     session.logo.period = QStringLiteral("04");
     session.targetFirm = QStringLiteral("DEMO");
     session.targetPeriod = QStringLiteral("2024");
+}
+
+// One measured run on the databases in dir (changed by the run).
+Figures runOnce(const QString &dir, const Sizes &sizes, bool batch, double latencyMs)
+{
+    Session session;
+    db::ConnectionParams cp;
+    cp.server = QStringLiteral("sqlite:") + dir;
+    openSession(session, cp);
 
     Latency latency(std::chrono::nanoseconds(qint64(latencyMs * 1e6)));
     if (latencyMs > 0) {
@@ -253,15 +267,13 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
     f.rssAfterLoadKb = currentRssKb();
 
     transfer::TransferEngine engine(session, list);
-    engine.options.cacheLookups = !literal;
-    engine.options.batchWrites = !literal && batch;
+    engine.options.batchWrites = batch;
     engine.operatorName = QStringLiteral("BENCH");
     engine.today = [] { return QDate(2024, 4, 1); };
 
-    // Statements of each invoice, told apart by whether its rows were written.
+    // Statements of each invoice whose rows were written.
     const auto count = [&session] { return session.target.statementCount() + session.source.statementCount(); };
-    const int stockAtShare = int(std::lround(sizes.lines * sizes.stockShare));
-    quint64 last = 0, sumWritten = 0, sumAtShare = 0;
+    quint64 last = 0, sumWritten = 0;
     int lastWritten = 0;
     engine.progress = [&](int, int) {
         const quint64 now = count();
@@ -273,15 +285,6 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
             return;
         lastWritten = written;
         sumWritten += n;
-        db::Dataset &lines = list.qBilKal;
-        int stock = 0;
-        for (int r = 0; r < lines.recordCount(); ++r)
-            stock += db::variantInt(lines.cell(r, lines.fieldIndex(QStringLiteral("LINETYPE")))) == 0 ? 1 : 0;
-        f.lines += lines.recordCount();
-        if (stock == stockAtShare) {
-            sumAtShare += n;
-            ++f.atShare;
-        }
     };
 
     session.log = [](const QString &) {};
@@ -296,7 +299,7 @@ Figures runOnce(const QString &dir, const Sizes &sizes, bool literal, bool batch
     f.seen = r.seen;
     f.written = r.written;
     f.perWritten = r.written ? double(sumWritten) / r.written : 0;
-    f.perWrittenAtShare = f.atShare ? double(sumAtShare) / f.atShare : 0;
+    f.lines = qint64(r.written) * sizes.lines; // generated invoices have exactly L lines
     f.peakKb = peakRssKb();
     f.waitedSeconds = latency.waitedSeconds();
     return f;
@@ -342,6 +345,38 @@ Figures medianOf(const QList<Figures> &runs)
     return m;
 }
 
+// Drops every index a customer's database would not have: what stays are the
+// keys (primary keys, reference numbers, card codes) and LOGO's lines by invoice.
+void keepKeyIndexesOnly(const QString &dir)
+{
+    static const char *const kNotKeys[][2] = {
+        {"ETA_DEMO_2024", "IX_CARKART_CARVERHESNO"},   {"ETA_DEMO_2024", "IX_CARKART_CARUNVAN"},
+        {"ETA_DEMO_2024", "IX_KIMLIKLER_KIMMERNISNO"}, {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARSTKKOD"},
+        {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARKOD"},   {"ETA_DEMO_2024", "IX_FATFIS_FATFISTAR"},
+        {"ETA_DEMO_2024", "IX_CARHAR_CARHARCARKOD"},   {"LOGO", "IX_LG_010_04_INVOICE_FICHENO"},
+        {"LOGO", "IX_LG_010_04_INVOICE_DATE_"},
+    };
+    for (const QString &database : {kEtaDb, kLogoDb}) {
+        db::Connection c;
+        db::ConnectionParams cp;
+        cp.server = QStringLiteral("sqlite:") + dir;
+        cp.database = database;
+        c.open(cp);
+        for (const auto &ix : kNotKeys)
+            if (database == QLatin1String(ix[0]))
+                c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(ix[1]));
+        const QStringList left = [&] {
+            QStringList names;
+            for (const QVariantList &r : c.selectAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
+                                                                    "AND sql IS NOT NULL ORDER BY name"))
+                                             .rows)
+                names << r.value(0).toString();
+            return names;
+        }();
+        std::printf("keys only, %s keeps: %s\n", qPrintable(database), qPrintable(left.join(QStringLiteral(", "))));
+    }
+}
+
 // The generated databases for these sizes in root/base, made unless the
 // ones there were made for the same sizes.
 QString prepare(const QString &root, const Sizes &sizes)
@@ -368,9 +403,12 @@ QString prepare(const QString &root, const Sizes &sizes)
     o.mappings = sizes.mappings;
     o.customers = sizes.customers;
     o.seed = sizes.seed;
+    o.etaInvoices = sizes.prefill;
     o.force = true;
     const demo::Summary s = demo::generate(o);
     std::printf("%s\n", qPrintable(s.line()));
+    if (sizes.keysOnly)
+        keepKeyIndexesOnly(base);
     if (!keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw db::Error(QStringLiteral("cannot write %1").arg(keyFile.fileName()));
     keyFile.write(sizes.key().toUtf8());
@@ -379,10 +417,23 @@ QString prepare(const QString &root, const Sizes &sizes)
 }
 
 struct Design {
-    bool literal = false;
     bool batch = false;
     double latencyMs = 0;
 };
+
+QStringList sizeArgs(const Sizes &sizes)
+{
+    QStringList args = {
+        QStringLiteral("--invoices"),    QString::number(sizes.invoices), QStringLiteral("--lines"),
+        QString::number(sizes.lines),    QStringLiteral("--stock-share"), QString::number(sizes.stockShare),
+        QStringLiteral("--groups"),      QString::number(sizes.groups),   QStringLiteral("--mappings"),
+        QString::number(sizes.mappings), QStringLiteral("--customers"),   QString::number(sizes.customers),
+        QStringLiteral("--seed"),        QString::number(sizes.seed),     QStringLiteral("--prefill"),
+        QString::number(sizes.prefill)};
+    if (sizes.keysOnly)
+        args << QStringLiteral("--keys-only");
+    return args;
+}
 
 // Median figures of `runs` runs, each in a process of its own on a fresh copy
 // of the databases in base.
@@ -391,15 +442,8 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
     QList<Figures> results;
     for (int r = 0; r < runs; ++r) {
         copyDatabases(base, work);
-        QStringList args = {
-            QStringLiteral("--invoices"),    QString::number(sizes.invoices), QStringLiteral("--lines"),
-            QString::number(sizes.lines),    QStringLiteral("--stock-share"), QString::number(sizes.stockShare),
-            QStringLiteral("--groups"),      QString::number(sizes.groups),   QStringLiteral("--mappings"),
-            QString::number(sizes.mappings), QStringLiteral("--customers"),   QString::number(sizes.customers),
-            QStringLiteral("--seed"),        QString::number(sizes.seed),     QStringLiteral("--latency-ms"),
-            QString::number(d.latencyMs),    QStringLiteral("--worker"),      work};
-        if (d.literal)
-            args << QStringLiteral("--literal");
+        QStringList args = sizeArgs(sizes);
+        args << QStringLiteral("--latency-ms") << QString::number(d.latencyMs) << QStringLiteral("--worker") << work;
         if (d.batch)
             args << QStringLiteral("--batch");
         QProcess proc;
@@ -418,87 +462,182 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
 
 void printHeading(const Sizes &sizes, double latencyMs, int runs)
 {
-    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d latency=%g ms, %d run(s) each\n", sizes.invoices, sizes.lines,
-                sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, latencyMs, runs);
-    std::printf("%-8s %8s %9s %10s %10s %11s %11s %8s %10s %10s\n", "design", "listed", "written", "inv/s", "lines/s",
-                "stmt/inv", "stmt/inv@S", "max", "peak MB", "list MB");
-    std::printf("  (stmt/inv: statements per written invoice; @S: those with round(L*S) stock lines; max: most\n"
-                "   statements of one invoice; peak MB: peak resident memory of the run; list MB: resident\n"
-                "   right after the list load)\n");
+    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d prefill=%d%s latency=%g ms, %d run(s) each\n", sizes.invoices,
+                sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, sizes.prefill,
+                sizes.keysOnly ? " keys-only" : "", latencyMs, runs);
+    std::printf("%-8s %8s %9s %10s %10s %11s %8s %10s %10s\n", "mode", "listed", "written", "inv/s", "lines/s",
+                "stmt/inv", "max", "peak MB", "list MB");
+    std::printf("  (stmt/inv: statements per written invoice; max: most statements of one invoice; peak MB: peak\n"
+                "   resident memory of the run; list MB: resident right after the list load)\n");
 }
 
-void printFigures(const Sizes &sizes, const Design &d, const Figures &m)
+void printFigures(const Design &d, const Figures &m)
 {
-    const char *name = d.literal ? "literal" : (d.batch ? "batched" : "cached");
-    std::printf("%-8s %8d %9d %10.1f %10.1f %11.1f %11.1f %8llu %10.1f %10.1f\n", name, m.listed, m.written,
-                m.invoicesPerSecond(), m.linesPerSecond(), m.perWritten, m.perWrittenAtShare,
+    std::printf("%-8s %8d %9d %10.1f %10.1f %11.1f %8llu %10.1f %10.1f\n", d.batch ? "batched" : "rows", m.listed,
+                m.written, m.invoicesPerSecond(), m.linesPerSecond(), m.perWritten,
                 static_cast<unsigned long long>(m.maxPerInvoice), m.peakKb / 1024.0, m.rssAfterLoadKb / 1024.0);
     std::printf("         load %.2f s (peak %.1f MB), run %.2f s (CPU %.2f s: %.1f invoices per CPU second), "
-                "%llu statements for %d invoices (%d written with %d stock lines)\n",
+                "%llu statements for %d invoices\n",
                 m.loadSeconds, m.peakAfterLoadKb / 1024.0, m.runSeconds, m.runCpuSeconds, m.invoicesPerCpuSecond(),
-                static_cast<unsigned long long>(m.statements), m.seen, m.atShare,
-                int(std::lround(sizes.lines * sizes.stockShare)));
+                static_cast<unsigned long long>(m.statements), m.seen);
     if (d.latencyMs > 0)
         std::printf("         waited %.2f s in all for the simulated round trips\n", m.waitedSeconds);
     std::fflush(stdout);
 }
 
-// Every figure the transfer is held to, in one call: statements per invoice
-// and throughput at N = 10,000 (both designs), the rate with 1 ms before
-// every statement at N = 500, and peak memory at N = 100,000; L = 10, S = 0.8,
-// G = 5, M = 200 throughout. Returns whether every goal was met.
-bool goalsRun(const QString &root, bool batch, int runs)
+// --- round trips over the TDS stand-in --------------------------------------------
+
+struct RoundTrips {
+    double rows = -1;    // per written invoice, every row its own statement
+    double batched = -1; // per written invoice, --batch
+    QString skipped;     // why they were not measured
+};
+
+qint64 logLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 n = 0;
+    while (!f.atEnd())
+        n += f.readLine().endsWith('\n') ? 1 : 0;
+    return n;
+}
+
+// One run of the next `count` unsent invoices through the stand-in; returns
+// the requests it logged and the invoices it wrote.
+QPair<qint64, int> standInRun(const QString &server, const QString &driver, const QString &log, int count, bool batch)
+{
+    Session session;
+    db::ConnectionParams p;
+    p.server = server;
+    p.driver = driver;
+    p.user = QStringLiteral("sa");
+    p.password = QStringLiteral("x");
+    openSession(session, p);
+    session.log = [](const QString &) {};
+
+    // The list as the load command reads it; the month goes in as a number
+    // (the stand-in does not convert a text compared with MONTH()).
+    transfer::InvoiceList list(session);
+    list.qBilFat.setSql(transfer::sql::invoiceList(session.logo, count));
+    list.qBilFat.setInt(QStringLiteral("pTrans"), 0);
+    list.qBilFat.setText(QStringLiteral("pSeri"), QStringLiteral("B%"));
+    list.qBilFat.setInt(QStringLiteral("pAY"), 3);
+    list.qBilFat.open();
+    list.setListLoaded(true);
+
+    transfer::TransferEngine engine(session, list);
+    engine.options.batchWrites = batch;
+    engine.operatorName = QStringLiteral("BENCH");
+    engine.today = [] { return QDate(2024, 4, 1); };
+    const qint64 before = logLines(log);
+    const transfer::RunResult r = engine.run();
+    return {logLines(log) - before, r.written};
+}
+
+RoundTrips roundTripsOverStandIn()
+{
+    RoundTrips rt;
+    const QString port = qEnvironmentVariable("TARVEL_TDS_PORT");
+    const QString dir = qEnvironmentVariable("TARVEL_TDS_DIR");
+    const QString log = qEnvironmentVariable("TARVEL_TDS_LOG");
+    if (port.isEmpty() || dir.isEmpty() || log.isEmpty()) {
+        rt.skipped = QStringLiteral("the TDS stand-in is not running (bench/goals.sh starts it)");
+        return rt;
+    }
+    const QString driver = qEnvironmentVariable("TARVEL_TDS_DRIVER", QStringLiteral("FreeTDS"));
+    constexpr int kShort = 10, kLong = 60;
+    demo::Options o;
+    o.dir = dir;
+    o.logoDb = kLogoDb;
+    o.etaDb = kEtaDb;
+    o.invoices = 2 * (kShort + kLong);
+    o.lines = 10;
+    o.stockShare = 0.8;
+    o.months = 1;
+    o.groups = 5;
+    o.mappings = 200;
+    o.force = true;
+    demo::generate(o);
+    const QString server = QStringLiteral("127.0.0.1,") + port;
+    for (bool batch : {false, true}) {
+        const auto shortRun = standInRun(server, driver, log, kShort, batch);
+        const auto longRun = standInRun(server, driver, log, kLong, batch);
+        const int invoices = longRun.second - shortRun.second;
+        const double per = invoices > 0 ? double(longRun.first - shortRun.first) / invoices : -1;
+        std::printf("round trips over the stand-in (%s): %lld for %d written, %lld for %d written: %.2f per invoice\n",
+                    batch ? "batched" : "rows one by one", shortRun.first, shortRun.second, longRun.first,
+                    longRun.second, per);
+        (batch ? rt.batched : rt.rows) = per;
+    }
+    std::fflush(stdout);
+    return rt;
+}
+
+// Every figure the transfer is held to, in one call: round trips per written
+// invoice over the stand-in (rows one by one and batched), the rate at
+// N = 1,000 and N = 10,000 into a target already holding 200,000 invoices with
+// keys-only indexes, and peak memory at N = 100,000; L = 10, S = 0.8, G = 5,
+// M = 200 throughout. Returns whether every goal was met.
+bool goalsRun(const QString &root, int runs)
 {
     struct Goal {
         QString what;
-        double value;
         QString measured;
         QString goal;
         bool met;
     };
     QList<Goal> goals;
-    const Design engine{false, batch, 0};
-    const Design literal{true, false, 0};
-
-    Sizes big;
-    big.invoices = 10000;
-    const QString baseBig = prepare(QDir(root).filePath(QStringLiteral("n10000")), big);
+    const auto num = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
     const QString work = QDir(root).filePath(QStringLiteral("run"));
-    printHeading(big, 0, runs);
-    const Figures e = measure(baseBig, work, big, engine, runs);
-    printFigures(big, engine, e);
-    const Figures l = measure(baseBig, work, big, literal, runs);
-    printFigures(big, literal, l);
+    const Design rows{false, 0};
+
+    const RoundTrips rt = roundTripsOverStandIn();
 
     Sizes small;
-    small.invoices = 500;
-    const QString baseSmall = prepare(QDir(root).filePath(QStringLiteral("n500")), small);
-    const Design slow{false, batch, 1};
-    printHeading(small, 1, runs);
-    const Figures s = measure(baseSmall, work, small, slow, runs);
-    printFigures(small, slow, s);
+    small.invoices = 1000;
+    small.prefill = 200000;
+    small.keysOnly = true;
+    Sizes big = small;
+    big.invoices = 10000;
+    const QString baseSmall = prepare(QDir(root).filePath(QStringLiteral("n1000p200000")), small);
+    const QString baseBig = prepare(QDir(root).filePath(QStringLiteral("n10000p200000")), big);
+    printHeading(small, 0, runs);
+    const Figures s = measure(baseSmall, work, small, rows, runs);
+    printFigures(rows, s);
+    printHeading(big, 0, runs);
+    const Figures b = measure(baseBig, work, big, rows, runs);
+    printFigures(rows, b);
+    const Design batched{true, 0};
+    const Figures bb = measure(baseBig, work, big, batched, runs);
+    printFigures(batched, bb);
 
     Sizes huge;
     huge.invoices = 100000;
     const QString baseHuge = prepare(QDir(root).filePath(QStringLiteral("n100000")), huge);
     printHeading(huge, 0, 1);
-    const Figures h = measure(baseHuge, work, huge, engine, 1);
-    printFigures(huge, engine, h);
+    const Figures h = measure(baseHuge, work, huge, rows, 1);
+    printFigures(rows, h);
 
-    const auto num = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
-    goals.append({QStringLiteral("statements per invoice (L = 10, 8 stock lines, G = 5)"), e.perWrittenAtShare,
-                  num(e.perWrittenAtShare, 1) + QStringLiteral(" (literal design ") + num(l.perWrittenAtShare, 1) +
+    const double ratio = s.invoicesPerSecond() > 0 ? b.invoicesPerSecond() / s.invoicesPerSecond() : 0;
+    if (rt.skipped.isEmpty()) {
+        goals.append({QStringLiteral("round trips per written invoice, --batch"), num(rt.batched, 2),
+                      QStringLiteral("at most 4"), rt.batched >= 0 && rt.batched <= 4});
+        goals.append({QStringLiteral("round trips per written invoice, rows one by one"), num(rt.rows, 2),
+                      QStringLiteral("at most 33"), rt.rows >= 0 && rt.rows <= 33});
+    } else {
+        goals.append({QStringLiteral("round trips per written invoice"), QStringLiteral("not measured"),
+                      QStringLiteral("at most 4 / 33"), false});
+    }
+    goals.append({QStringLiteral("invoices per second, N = 10,000 (200,000 before)"),
+                  num(b.invoicesPerSecond(), 0) + QStringLiteral(" (N = 1,000: ") + num(s.invoicesPerSecond(), 0) +
                       QLatin1Char(')'),
-                  QStringLiteral("at most 35"), e.perWrittenAtShare <= 35});
-    goals.append({QStringLiteral("invoices per second, N = 10,000"), e.invoicesPerSecond(),
-                  num(e.invoicesPerSecond(), 0) + QStringLiteral(" (literal design ") + num(l.invoicesPerSecond(), 0) +
-                      QLatin1Char(')'),
-                  QStringLiteral("at least 1,000"), e.invoicesPerSecond() >= 1000});
-    goals.append({QStringLiteral("invoices per second, 1 ms per statement, N = 500"), s.invoicesPerSecond(),
-                  num(s.invoicesPerSecond(), 1), QStringLiteral("at least 25"), s.invoicesPerSecond() >= 25});
-    goals.append({QStringLiteral("peak memory, N = 100,000"), h.peakKb / 1024.0,
-                  num(h.peakKb / 1024.0, 1) + QStringLiteral(" MB"), QStringLiteral("under 150 MB"),
-                  h.peakKb / 1024.0 < 150});
+                  QStringLiteral("at least 1,200"), b.invoicesPerSecond() >= 1200});
+    goals.append({QStringLiteral("rate N = 10,000 / rate N = 1,000"), num(ratio, 3), QStringLiteral("at least 0.85"),
+                  ratio >= 0.85});
+    goals.append({QStringLiteral("peak memory, N = 100,000"), num(h.peakKb / 1024.0, 1) + QStringLiteral(" MB"),
+                  QStringLiteral("under 150 MB"), h.peakKb / 1024.0 < 150});
 
     std::printf("\n%-52s %-34s %-16s %s\n", "goal", "measured", "required", "");
     bool all = true;
@@ -506,6 +645,22 @@ bool goalsRun(const QString &root, bool batch, int runs)
         std::printf("%-52s %-34s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
                     g.met ? "met" : "MISSED");
         all = all && g.met;
+    }
+    if (!rt.skipped.isEmpty())
+        std::printf("round trips not measured: %s\n", qPrintable(rt.skipped));
+
+    // What the round trips allow at a given link: each invoice waits its
+    // round trips and then costs the CPU time measured on the embedded engine.
+    std::printf("\nbound on invoices per second by the round trips (plus %.2f ms of work per invoice, N = 10,000):\n",
+                1000.0 / qMax(1.0, b.invoicesPerSecond()));
+    std::printf("%-22s %10s %10s %10s\n", "", "1 ms", "5 ms", "20 ms");
+    for (bool batch : {false, true}) {
+        const double per = batch ? rt.batched : rt.rows;
+        const double work = 1.0 / qMax(1.0, (batch ? bb : b).invoicesPerSecond());
+        std::printf("%-22s", batch ? "--batch" : "rows one by one");
+        for (double ms : {1.0, 5.0, 20.0})
+            std::printf(" %10.1f", per > 0 ? 1.0 / (per * ms / 1000.0 + work) : 0.0);
+        std::printf("\n");
     }
     std::fflush(stdout);
     return all;
@@ -518,7 +673,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Transfer run figures on the embedded engine."));
+    p.setApplicationDescription(QStringLiteral("Transfer run figures."));
     p.addHelpOption();
     const auto opt = [&p](const char *name, const char *valueName, const char *help, const char *def = nullptr) {
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
@@ -530,15 +685,16 @@ int main(int argc, char **argv)
     opt("groups", "G", "Accounting-group rows (default 5).", "5");
     opt("mappings", "M", "Stock-card mapping rows (default 200).", "200");
     opt("customers", "C", "LOGO customer cards (default 1000).", "1000");
+    opt("prefill", "P", "Invoices already in the target (default 0).", "0");
     opt("seed", "S", "Seed of the generated data (default 1).", "1");
     opt("latency-ms", "X", "Sleep X ms before every statement (default 0).", "0");
-    opt("runs", "R", "Runs per design; figures are medians (default 1).", "1");
+    opt("runs", "R", "Runs per mode; figures are medians (default 1).", "1");
     opt("dir", "DIR", "Folder of the generated databases (kept and reused).");
-    p.addOption(QCommandLineOption(QStringLiteral("literal"), QStringLiteral("Measure the literal design only.")));
-    p.addOption(QCommandLineOption(QStringLiteral("compare"),
-                                   QStringLiteral("Measure the cached engine and the literal design.")));
-    p.addOption(QCommandLineOption(QStringLiteral("batch"),
-                                   QStringLiteral("Write each invoice's line rows and counters batched.")));
+    p.addOption(QCommandLineOption(QStringLiteral("keys-only"),
+                                   QStringLiteral("Keep only the indexes on keys in the generated databases.")));
+    p.addOption(QCommandLineOption(QStringLiteral("batch"), QStringLiteral("Write each invoice as one batch.")));
+    p.addOption(QCommandLineOption(QStringLiteral("round-trips"),
+                                   QStringLiteral("Count round trips per invoice over the running TDS stand-in.")));
     p.addOption(QCommandLineOption(
         QStringLiteral("goals"),
         QStringLiteral("Measure every goal at its fixed sizes and print them (exit 3 if one is missed).")));
@@ -556,7 +712,9 @@ int main(int argc, char **argv)
     sizes.groups = p.value(QStringLiteral("groups")).toInt(&ok), all = all && ok;
     sizes.mappings = p.value(QStringLiteral("mappings")).toInt(&ok), all = all && ok;
     sizes.customers = p.value(QStringLiteral("customers")).toInt(&ok), all = all && ok;
+    sizes.prefill = p.value(QStringLiteral("prefill")).toInt(&ok), all = all && ok && sizes.prefill >= 0;
     sizes.seed = p.value(QStringLiteral("seed")).toULongLong(&ok), all = all && ok;
+    sizes.keysOnly = p.isSet(QStringLiteral("keys-only"));
     const double latencyMs = p.value(QStringLiteral("latency-ms")).toDouble(&ok);
     all = all && ok && latencyMs >= 0;
     const int runs = p.value(QStringLiteral("runs")).toInt(&ok);
@@ -566,32 +724,32 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bad option value\n%s", qPrintable(p.helpText()));
         return 2;
     }
-    const bool literalOnly = p.isSet(QStringLiteral("literal"));
     const bool batch = p.isSet(QStringLiteral("batch"));
 
     try {
         if (p.isSet(worker)) {
-            const Figures f = runOnce(p.value(worker), sizes, literalOnly, batch, latencyMs);
+            const Figures f = runOnce(p.value(worker), sizes, batch, latencyMs);
             std::printf("%s\n", qPrintable(f.line()));
             return 0;
+        }
+        if (p.isSet(QStringLiteral("round-trips"))) {
+            const RoundTrips rt = roundTripsOverStandIn();
+            if (!rt.skipped.isEmpty())
+                std::printf("not measured: %s\n", qPrintable(rt.skipped));
+            return rt.skipped.isEmpty() ? 0 : 1;
         }
 
         QTemporaryDir temp;
         const QString root =
             p.isSet(QStringLiteral("dir")) ? QDir(p.value(QStringLiteral("dir"))).absolutePath() : temp.path();
         if (p.isSet(QStringLiteral("goals")))
-            return goalsRun(root, batch, runs) ? 0 : 3;
+            return goalsRun(root, runs) ? 0 : 3;
 
         const QString base = prepare(root, sizes);
         const QString work = QDir(root).filePath(QStringLiteral("run"));
-        QList<Design> designs;
-        if (p.isSet(QStringLiteral("compare")))
-            designs = {Design{false, batch, latencyMs}, Design{true, false, latencyMs}};
-        else
-            designs = {Design{literalOnly, batch && !literalOnly, latencyMs}};
+        const Design d{batch, latencyMs};
         printHeading(sizes, latencyMs, runs);
-        for (const Design &d : designs)
-            printFigures(sizes, d, measure(base, work, sizes, d, runs));
+        printFigures(d, measure(base, work, sizes, d, runs));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_transfer: %s\n", e.what());
         return 1;

@@ -84,6 +84,18 @@ void FormSet::wireMenus()
     on(m->FaturaBul1, [this] { FatList1->faturaBul(); });
     on(m->StokGruplari1, [this] { StokSET1->openFromMenu(); });
     on(m->MuhGruplari1, [this] { MuhGrup1->openFromMenu(); });
+    // While a transfer runs its worker uses the session's connections: the
+    // browsers, open or not, and the report designers wait for the end.
+    connect(m, &browser::Menuler::runningChanged, m, [this, m](bool running) {
+        for (QWidget *w : std::initializer_list<QWidget *>{CariForm1, HareketForm1, StokList1, FatList1})
+            w->setEnabled(!running);
+#ifdef TARVEL_HAVE_REPORTS_UI
+        m->StokEtiketi1->setEnabled(!running);
+        m->Fatura1->setEnabled(!running);
+#else
+        Q_UNUSED(m);
+#endif
+    });
     on(m->OnKontrol1, [this] { OnKontrol1->runCheck(); });
     // What a double-click in the check window asks for.
     browser::OnKontrol *k = OnKontrol1;

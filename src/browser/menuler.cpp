@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,7 +65,15 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
     buildMenus();
     buildStatusBar();
 
-    m_session.log = [this](const QString &line) { appendLog(line); };
+    // Log lines come from the run's worker too: they reach the page in order
+    // through the window's event queue.
+    m_session.log = [this](const QString &line) {
+        if (QThread::currentThread() == thread())
+            appendLog(line);
+        else
+            QMetaObject::invokeMethod(
+                this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
+    };
 
     // Lines follow the invoice cursor while a list is loaded; an error here
     // comes from a move made in the grid and is shown like any command's.
@@ -74,11 +83,16 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
     }));
     connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
 
-    m_engine.yield = [] { QCoreApplication::processEvents(); };
+    // Called by the worker after each invoice.
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_engine.progress = [this](int done, int total) {
-        ProgressBar1->setRange(0, qMax(total, 1));
-        ProgressBar1->setValue(done);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, total] {
+                ProgressBar1->setRange(0, qMax(total, 1));
+                ProgressBar1->setValue(done);
+            },
+            Qt::QueuedConnection);
     };
 
     updateStates();
@@ -86,6 +100,11 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
 
 Menuler::~Menuler()
 {
+    if (m_worker) {
+        m_engine.requestStop();
+        m_worker->wait();
+        delete m_worker;
+    }
     m_session.log = nullptr;
 }
 
@@ -274,6 +293,11 @@ void Menuler::updateStates()
     TransferYaplamd1->setEnabled(!m_running);
     StokGruplari1->setEnabled(!m_running);
     MuhGruplari1->setEnabled(!m_running);
+    // The run's worker uses the session's connections: so would the browsers.
+    DosyaAc1->setEnabled(!m_running);
+    CariBul1->setEnabled(!m_running);
+    StokBul1->setEnabled(!m_running);
+    FaturaBul1->setEnabled(!m_running);
     OnKontrol1->setEnabled(loaded && !m_running);
     // The run walks both lists: a cursor moved by hand would change what it writes.
     cxGrid1->setEnabled(!m_running);
@@ -313,34 +337,75 @@ void Menuler::RzToolButton2Click()
     if (m_running)
         return;
     m_engine.operatorName = Edit3->text();
-    std::optional<ui::BusyCursor> busy;
-    m_engine.showSummary = [this, &busy](const QString &text) {
-        busy.reset();
-        ui::Prompter::instance().information(this, text);
-    };
+    m_engine.options.batchWrites =
+        transfer::batchWritesSetting(m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+    // The report follows the run from its first invoice; its lines reach the
+    // log through the session, from whichever thread.
+    m_report = std::make_unique<transfer::RunReport>(
+        transfer::RunReport::defaultFileName(m_settingsFile.fileName(), QDateTime::currentDateTime()),
+        [this](const QString &line) { m_session.appendLog(line); });
+    m_report->setSelection(ComboBox1->currentText(), Edit2->text());
+    m_engine.observer = m_report.get();
+    try {
+        m_engine.begin(); // takes the list's rows here, on the window's thread
+    } catch (...) {
+        m_engine.observer = nullptr;
+        m_report.reset();
+        throw;
+    }
+
+    // The invoices are written on a worker thread; until it is done the
+    // window keeps answering (progress, "Durdur", repaint) and every command
+    // that would use the two connections stays disabled.
+    setRunning(true);
+    m_busy = std::make_shared<ui::BusyCursor>();
+    m_runError.reset();
+    m_worker = QThread::create([this] {
+        try {
+            m_result = m_engine.work();
+        } catch (...) {
+            m_runError = ui::errorText(std::current_exception());
+        }
+    });
+    connect(m_worker, &QThread::finished, this, ui::guardedSlot(this, [this] { transferFinished(); }));
+    m_worker->start();
+}
+
+void Menuler::transferFinished()
+{
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
     const auto restore = qScopeGuard([this] {
         m_engine.showSummary = nullptr;
+        m_busy.reset();
+        endReport();
         setRunning(false);
         if (m_quitAfterRun) {
             m_quitAfterRun = false;
             emit quitRequested();
         }
     });
-    setRunning(true);
-    busy.emplace();
-    transfer::RunReport report(
-        transfer::RunReport::defaultFileName(m_settingsFile.fileName(), QDateTime::currentDateTime()),
-        [this](const QString &line) { appendLog(line); });
-    report.setSelection(ComboBox1->currentText(), Edit2->text());
-    m_engine.observer = &report;
-    const auto tellReport = qScopeGuard([this, &report] {
-        m_engine.observer = nullptr;
-        if (report.ok()) {
-            m_lastReport = report.fileName();
-            appendLog(QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(m_lastReport));
-        }
-    });
-    m_engine.run();
+    if (m_runError) {
+        m_engine.abandon();
+        m_busy.reset();
+        throw db::Error(*m_runError);
+    }
+    m_engine.showSummary = [this](const QString &text) {
+        m_busy.reset();
+        ui::Prompter::instance().information(this, text);
+    };
+    m_engine.finish(m_result);
+}
+
+void Menuler::endReport()
+{
+    m_engine.observer = nullptr;
+    if (m_report && m_report->ok()) {
+        m_lastReport = m_report->fileName();
+        appendLog(QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(m_lastReport));
+    }
+    m_report.reset();
 }
 
 QString Menuler::lastReport() const

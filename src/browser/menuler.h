@@ -14,6 +14,10 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
 
 class QAction;
 class QCheckBox;
@@ -36,6 +40,9 @@ class Session;
 
 namespace tarvel::ui {
 class DbGrid;
+}
+namespace tarvel::transfer {
+class RunReport;
 }
 
 namespace tarvel::browser {
@@ -128,6 +135,10 @@ private:
     void updateStates();
     void setRunning(bool on);
     void tick();
+    // The end of a run, back on the window's thread once the worker is done.
+    void transferFinished();
+    // The end of a run's report: the log's last line names it.
+    void endReport();
 
     Session &m_session;
     IniFile &m_settingsFile;
@@ -136,8 +147,14 @@ private:
     QTimer *m_clock;
     bool m_running = false;
     bool m_quitAfterRun = false;
+    // The run's worker and what it left: its result or its error's text.
+    QThread *m_worker = nullptr;
+    transfer::RunResult m_result;
+    std::optional<QString> m_runError;
+    std::shared_ptr<void> m_busy; // the busy cursor while a run works
     bool m_centred = false;
     QString m_lastReport;
+    std::unique_ptr<transfer::RunReport> m_report; // of the run in progress
 };
 
 } // namespace tarvel::browser

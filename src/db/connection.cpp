@@ -156,6 +156,14 @@ qint64 Connection::execute(const QString &sql, const Params &params)
     return backend().execute(sql, params);
 }
 
+int Connection::executeBatch(const QList<Statement> &statements)
+{
+    qint64 rows = 0;
+    for (const Statement &s : statements)
+        rows += execute(s.sql, s.params);
+    return int(rows);
+}
+
 void Connection::begin()
 {
     if (m_inTransaction)

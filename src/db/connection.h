@@ -12,6 +12,12 @@
 
 namespace tarvel::db {
 
+// One statement of a batch.
+struct Statement {
+    QString sql;
+    Params params;
+};
+
 // All rows of one statement, read at once.
 struct Snapshot {
     QStringList columns;
@@ -43,6 +49,9 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant selectValue(const QString &sql, const Params &params = {});
     qint64 execute(const QString &sql, const Params &params = {});
+    // Statements without rows sent together; an error in any of them raises.
+    // Minimal form: each statement in turn (returns the rows affected).
+    int executeBatch(const QList<Statement> &statements);
 
     void begin();
     void commit();

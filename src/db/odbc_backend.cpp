@@ -151,6 +151,8 @@ private:
     // Prepares the handle (time-out, parameters) and runs the text. Returns
     // SQL_SUCCESS / SQL_SUCCESS_WITH_INFO / SQL_NO_DATA; throws on failure.
     SQLRETURN run(Statement &st, const QString &sql, const Params &params);
+    // Before a statement outside a transaction: autocommit back on.
+    void autocommitOutsideTransactions();
     void bind(Statement &st, SQLUSMALLINT number, const Param &param);
     // Moves to the next result of the statement; false when there is none.
     bool nextResult(Statement &st);
@@ -161,6 +163,11 @@ private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
     bool m_inTransaction = false;
+    // Autocommit stays off after a transaction ends until a statement runs
+    // outside one: a driver that begins the next transaction within its
+    // commit (FreeTDS) then spends no round trip on the next begin, nor on
+    // switching autocommit back on between two transactions.
+    bool m_autocommitOff = false;
     int m_statementTimeout = 40;
     OdbcDriverKind m_kind = OdbcDriverKind::SqlServer;
     QString m_password;
@@ -359,8 +366,18 @@ void OdbcBackend::bind(Statement &st, SQLUSMALLINT number, const Param &param)
           SQL_HANDLE_STMT, st.handle, QStringLiteral("Binding parameter :%1").arg(param.name));
 }
 
+void OdbcBackend::autocommitOutsideTransactions()
+{
+    if (m_inTransaction || !m_autocommitOff)
+        return;
+    m_autocommitOff = false;
+    check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, odbc::attributeValue(SQL_AUTOCOMMIT_ON), 0), SQL_HANDLE_DBC,
+          m_dbc, QStringLiteral("Autocommit"));
+}
+
 SQLRETURN OdbcBackend::run(Statement &st, const QString &sql, const Params &params)
 {
+    autocommitOutsideTransactions();
     const OdbcStatementText text = odbcStatementText(sql);
     QList<const Param *> bound;
     bound.reserve(text.names.size());
@@ -543,8 +560,10 @@ qint64 OdbcBackend::execute(const QString &sql, const Params &params)
 
 void OdbcBackend::begin()
 {
-    check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, odbc::attributeValue(SQL_AUTOCOMMIT_OFF), 0), SQL_HANDLE_DBC,
-          m_dbc, QStringLiteral("Beginning a transaction"));
+    if (!m_autocommitOff)
+        check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, odbc::attributeValue(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, m_dbc, QStringLiteral("Beginning a transaction"));
+    m_autocommitOff = true;
     m_inTransaction = true;
 }
 
@@ -560,12 +579,15 @@ void OdbcBackend::endTransaction(SQLSMALLINT completion, const QString &what)
         }
     }
     // Back to one transaction per statement whatever happened: a failed
-    // commit leaves nothing worth keeping open.
+    // commit leaves nothing worth keeping open. Autocommit itself is switched
+    // on before the next statement outside a transaction (a failed end
+    // switches it now).
     m_inTransaction = false;
-    const SQLRETURN on = SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, odbc::attributeValue(SQL_AUTOCOMMIT_ON), 0);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
+        m_autocommitOff = false;
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, odbc::attributeValue(SQL_AUTOCOMMIT_ON), 0);
         throw Error(failure);
-    check(on, SQL_HANDLE_DBC, m_dbc, what);
+    }
 }
 
 void OdbcBackend::commit()

@@ -131,6 +131,49 @@ bool InvoiceList::moveNext()
     return true;
 }
 
+QList<InvoiceHeader> InvoiceList::rowsFromCursor() const
+{
+    return rowsFrom(qBilFat.isOpen() ? qBilFat.currentRow() : -1);
+}
+
+QList<InvoiceHeader> InvoiceList::rowsFrom(int first) const
+{
+    QList<InvoiceHeader> out;
+    if (!qBilFat.isOpen() || first < 0)
+        return out;
+    const auto col = [this](const char *name) {
+        const int i = qBilFat.fieldIndex(QLatin1String(name));
+        if (i < 0)
+            throw db::Error(QStringLiteral("qBilFat: Field '%1' not found").arg(QLatin1String(name)));
+        return i;
+    };
+    const int ref = col("LOGICALREF"), fiche = col("FICHENO"), date = col("DATE_"), def = col("DEFINITION_"),
+              tax = col("TAXNR"), disc = col("TOTALDISCOUNTED"), vat = col("TOTALVAT"), gross = col("GROSSTOTAL"),
+              net = col("NETTOTAL"), einv = col("EINVOICETYP"), client = col("CLIENTREF"), sent = col("SENDCNT"),
+              code = col("CODE"), exp = col("GENEXP1");
+    const int rows = qBilFat.recordCount();
+    out.reserve(qMax(0, rows - first));
+    for (int r = first; r < rows; ++r) {
+        InvoiceHeader h;
+        h.ref = db::variantInt(qBilFat.cell(r, ref));
+        h.ficheNo = db::variantText(qBilFat.cell(r, fiche));
+        h.date = db::variantDateTime(qBilFat.cell(r, date));
+        h.definition = db::variantText(qBilFat.cell(r, def));
+        h.taxNr = db::variantText(qBilFat.cell(r, tax));
+        h.totalDiscounted = db::variantDouble(qBilFat.cell(r, disc));
+        h.totalVat = db::variantDouble(qBilFat.cell(r, vat));
+        h.grossTotal = db::variantDouble(qBilFat.cell(r, gross));
+        h.netTotal = db::variantDouble(qBilFat.cell(r, net));
+        h.eInvoiceType = db::variantInt(qBilFat.cell(r, einv));
+        h.clientRef = db::variantInt(qBilFat.cell(r, client));
+        h.clientCode = db::variantText(qBilFat.cell(r, code));
+        h.genexp1 = db::variantText(qBilFat.cell(r, exp));
+        h.sendCnt = db::variantInt(qBilFat.cell(r, sent));
+        out.append(h);
+    }
+    return out;
+}
+
 void InvoiceList::setMark(int value)
 {
     if (qBilFat.isOpen() && qBilFat.recordCount() == 0)

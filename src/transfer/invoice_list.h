@@ -6,6 +6,7 @@
 
 #include "connect/session.h"
 #include "db/dataset.h"
+#include "invoice_data.h"
 
 #include <QObject>
 
@@ -55,6 +56,12 @@ public:
     // The transfer's move to the next invoice: reloads the lines when the
     // cursor moved and a list is loaded. Returns false at the end of the list.
     bool moveNext();
+
+    // The listed invoices from the current one to the end of the list, as
+    // plain values (the transfer's input); the cursor does not move.
+    QList<InvoiceHeader> rowsFromCursor() const;
+    // The same from that row (0: the whole list).
+    QList<InvoiceHeader> rowsFrom(int first) const;
 
     // Sets SENDCNT of the current invoice (1 "İşaretle", 0 "Kaldır") as a
     // single-row update by LOGICALREF. Nothing on an empty list; a closed

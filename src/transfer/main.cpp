@@ -138,6 +138,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption traceOpt(QStringLiteral("trace-sql"),
                                       QStringLiteral("Gönderilen her ifadeyi parametreleriyle dosyaya yazar."),
                                       QStringLiteral("FILE"));
+    const QCommandLineOption batchOpt(
+        QStringLiteral("batch"),
+        QStringLiteral("Toplu yazma: her fatura hedefe tek seferde gönderilir (yavaş bağlantılar için; "
+                       "varsayılan: [Aktarim] Mod)."));
     const QCommandLineOption checkOpt(
         QStringLiteral("check"),
         QStringLiteral(
@@ -146,8 +150,8 @@ int main(int argc, char *argv[])
         QStringLiteral("report"),
         QStringLiteral("Aktarım raporu dosyası (varsayılan: ayar dosyasının yanındaki Raporlar klasörü)."),
         QStringLiteral("FILE"));
-    parser.addOptions(
-        {help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, checkOpt, reportOpt});
+    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt,
+                       checkOpt, reportOpt});
 
     const auto usageError = [&](const QString &message) {
         err << message << '\n' << parser.helpText();
@@ -242,6 +246,9 @@ int main(int argc, char *argv[])
         report.setSelection(request.month, request.series);
         transfer::TransferEngine engine(session, list);
         engine.options.dryRun = parser.isSet(dryRunOpt);
+        engine.options.batchWrites =
+            parser.isSet(batchOpt) ||
+            transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
         engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
         engine.observer = &report;
         {

@@ -3,7 +3,7 @@
 #include "app/savefile.h"
 #include "csv.h"
 #include "db/types.h"
-#include "line_math.h"
+#include "plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,93 +155,98 @@ QList<CustomerCard> customerCandidates(const QString &title, const QStringList &
 
 namespace {
 
+Problem problemOf(const InvoiceHeader &inv, ProblemKind kind, const QString &code, const QString &action, int line = 0,
+                  const QString &logoCode = {})
+{
+    Problem p;
+    p.ficheNo = inv.ficheNo;
+    p.date = inv.date.date();
+    p.customer = inv.definition;
+    p.kind = kind;
+    p.code = code;
+    p.line = line;
+    p.logoCode = logoCode;
+    p.action = action;
+    return p;
+}
+
 // decimal(28,9): nineteen digits before the point.
 bool fitsDecimal(double v)
 {
     return std::isfinite(v) && std::fabs(v) < 1e19;
 }
 
-QString amountText(const QString &column, double v)
-{
-    return column + QStringLiteral(" = ") + QString::number(v, 'g', 17);
-}
-
 } // namespace
 
-QList<Problem> problemsOf(const CheckInvoice &inv, const InvoiceLookup &a)
+QList<Problem> problemsOf(const InvoiceHeader &inv, const QList<InvoiceLine> &lines, const InvoiceLookup &a)
 {
     QList<Problem> out;
-    const auto add = [&](ProblemKind kind, const QString &code, const QString &action,
-                         const CheckLine *line = nullptr) {
-        Problem p;
-        p.ficheNo = inv.ficheNo;
-        p.date = inv.date.date();
-        p.customer = inv.title;
-        p.kind = kind;
-        p.code = code;
-        if (line) {
-            p.line = line->no;
-            p.logoCode = line->code;
-        }
-        p.action = action;
-        out << p;
-        return &out.last();
-    };
-
     if (!a.customerFound) {
-        add(ProblemKind::CustomerNotFound, a.customerNumber,
-            QStringLiteral("Fatura atlanır; işaretlenmez, sonraki aktarım yeniden dener"))
-            ->candidates = a.candidates;
+        out << problemOf(inv, ProblemKind::CustomerNotFound, a.customerNumber,
+                         QStringLiteral("Fatura atlanır; işaretlenmez, sonraki aktarım yeniden dener"));
+        out.last().candidates = a.candidates;
     } else if (a.alreadyTransferred) {
-        add(ProblemKind::AlreadyTransferred, inv.ficheNo,
-            QStringLiteral("Yazılmaz; LOGO'da aktarıldı olarak işaretlenir"));
+        out << problemOf(inv, ProblemKind::AlreadyTransferred, inv.ficheNo,
+                         QStringLiteral("Yazılmaz; LOGO'da aktarıldı olarak işaretlenir"));
         return out;
     }
     if (!a.accountingMatched)
-        add(ProblemKind::NoAccountingMarker, inv.genexp1, QStringLiteral("Satırlar boş muhasebe koduyla yazılır"));
+        out << problemOf(inv, ProblemKind::NoAccountingMarker, inv.genexp1,
+                         QStringLiteral("Satırlar boş muhasebe koduyla yazılır"));
 
-    const QString rejected = QStringLiteral("Veritabanı değeri reddeder; aktarım bu faturada hata ile durur");
-    const std::pair<const char *, double> header[] = {{"GROSSTOTAL", inv.grossTotal},
-                                                      {"NETTOTAL", inv.netTotal},
-                                                      {"TOTALVAT", inv.totalVat},
-                                                      {"TOTALDISCOUNTED", inv.totalDiscounted}};
-    for (const auto &[column, v] : header)
-        if (!fitsDecimal(v))
-            add(ProblemKind::AmountOutOfRange, amountText(QLatin1String(column), v), rejected);
-
-    for (qsizetype i = 0; i < inv.lines.size(); ++i) {
-        const CheckLine &l = inv.lines.at(i);
-        const LineLookup la = i < a.lines.size() ? a.lines.at(i) : LineLookup{};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &code = lines.at(i).code;
+        const LineLookup la = a.lines.value(i);
+        const int no = int(i + 1);
         const QString t = db::trimControls(la.tip);
         const bool known = t.isEmpty() || t == QLatin1String("S") || t == QLatin1String("H");
         if (!la.mappingFound)
-            add(ProblemKind::NoMappingRow, l.code,
-                QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), &l);
+            out << problemOf(inv, ProblemKind::NoMappingRow, code,
+                             QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), no, code);
         else if (!known)
-            add(ProblemKind::BadMappingType, l.code + QStringLiteral(" (tip \"") + la.tip + QStringLiteral("\")"),
-                QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), &l);
+            out << problemOf(inv, ProblemKind::BadMappingType,
+                             code + QStringLiteral(" (tip \"") + la.tip + QStringLiteral("\")"),
+                             QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), no, code);
         else if (!la.cardFound)
-            add(ProblemKind::NoCard, l.code + QStringLiteral(" → ") + la.eKod,
-                t == QLatin1String("S") ? QStringLiteral("Satır ve stok hareketi boş kart bilgisiyle yazılır")
-                                        : QStringLiteral("Satır boş kart bilgisiyle yazılır"),
-                &l);
+            out << problemOf(inv, ProblemKind::NoCard, code + QStringLiteral(" → ") + la.eKod,
+                             t == QLatin1String("S")
+                                 ? QStringLiteral("Satır ve stok hareketi boş kart bilgisiyle yazılır")
+                                 : QStringLiteral("Satır boş kart bilgisiyle yazılır"),
+                             no, code);
+    }
+    return out;
+}
 
-        LineInput in;
-        in.amount = l.amount;
-        in.price = l.price;
-        in.total = l.total;
-        in.vatRate = l.vatRate;
-        in.discount = l.discount;
-        in.factor = la.carp;
-        const LineValues v = computeLine(in);
-        const std::pair<const char *, double> values[] = {
-            {"FATHARMIKTAR", v.quantity},      {"FATHARFIYAT", v.invoicePrice},
-            {"FATHARTUTAR", in.total},         {"FATHARTOPLAMIND", double(v.discountTotal)},
-            {"FATHARKDVMATRAH", v.vatBase},    {"FATHARKDVTUTAR", v.vatAmount},
-            {"FATHARMALIYET", double(v.cost)}, {"FATHARKDVYUZ", double(v.vatPercent)}};
-        for (const auto &[column, value] : values)
-            if (!fitsDecimal(value))
-                add(ProblemKind::AmountOutOfRange, amountText(QLatin1String(column), value), rejected, &l);
+QList<Problem> amountProblems(const InvoiceHeader &inv, const Plan &plan)
+{
+    QList<Problem> out;
+    QList<int> told; // line numbers already told, 0 for the header rows
+    for (const Plan::Step &s : plan.steps) {
+        if (!s.isRow)
+            continue;
+        const sql::ColumnTable &table = sql::columnTable(s.row.table);
+        int line = 0;
+        if (s.row.table == sql::Table::FatHar)
+            line = s.row.value(QStringLiteral("FATHARSIRANO")).toInt();
+        else if (s.row.table == sql::Table::StkHar)
+            line = s.row.value(QStringLiteral("STKHARSIRANO")).toInt();
+        if (told.contains(line))
+            continue;
+        for (const sql::ColumnItem &c : table) {
+            if (!c.isParameter())
+                continue;
+            const db::Param *p = s.row.param(QString::fromLatin1(c.item + 1));
+            if (!p || (p->type != db::ParamType::Double && p->type != db::ParamType::Single))
+                continue;
+            const double v = p->value.toDouble();
+            if (fitsDecimal(v))
+                continue;
+            out << problemOf(inv, ProblemKind::AmountOutOfRange,
+                             QLatin1String(c.column) + QStringLiteral(" = ") + QString::number(v, 'g', 17),
+                             QStringLiteral("Veritabanı değeri reddeder; aktarım bu faturada hata ile durur"), line);
+            told << line;
+            break;
+        }
     }
     return out;
 }

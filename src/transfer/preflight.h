@@ -5,6 +5,8 @@
 // customer is not found, the decision for one invoice from its lookups, the
 // count per kind and the CSV form of a problem list. No database here.
 
+#include "invoice_data.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,6 +14,8 @@
 #include <array>
 
 namespace tarvel::transfer {
+
+struct Plan;
 
 enum class ProblemKind {
     CustomerNotFound,   // no ETA customer with the invoice's tax or identity number
@@ -72,28 +76,11 @@ QList<CustomerCard> customerCandidates(const QString &title, const QStringList &
 
 // --- one invoice -----------------------------------------------------------
 
-struct CheckLine {
-    int no = 0;   // 1-based, in the order the run writes them
-    QString code; // LOGO item or service code
-    double amount = 0, price = 0, total = 0, vatRate = 0, discount = 0;
-};
-
-struct CheckInvoice {
-    QString ficheNo;
-    QDateTime date;
-    QString title; // DEFINITION_
-    QString taxNr;
-    QString genexp1;
-    double grossTotal = 0, netTotal = 0, totalVat = 0, totalDiscounted = 0;
-    QList<CheckLine> lines;
-};
-
 // What the lookups answered for one line.
 struct LineLookup {
     bool mappingFound = false;
     QString tip; // as stored
     QString eKod;
-    double carp = 0;
     bool cardFound = false; // the card the run would read (STKKART for S or empty, HIZMET for H)
 };
 
@@ -107,10 +94,15 @@ struct InvoiceLookup {
     QList<LineLookup> lines; // one per invoice line, same order
 };
 
-// The problems of one invoice, in the order: customer, already transferred,
-// accounting, amounts of the header, then line by line (mapping, card, amounts).
-// An invoice already in the target would not be written: only that is told.
-QList<Problem> problemsOf(const CheckInvoice &invoice, const InvoiceLookup &answers);
+// The problems of one invoice's lookups, in the order: customer, already
+// transferred, accounting, then line by line. An invoice already in the
+// target would not be written: only that is told.
+QList<Problem> problemsOf(const InvoiceHeader &invoice, const QList<InvoiceLine> &lines, const InvoiceLookup &answers);
+
+// The amounts of a planned invoice its target columns cannot hold
+// (decimal(28,9): nineteen digits before the point): one problem for the
+// header rows and one per line at most, naming the first such column.
+QList<Problem> amountProblems(const InvoiceHeader &invoice, const Plan &plan);
 
 // --- output ----------------------------------------------------------------
 

@@ -6,11 +6,6 @@ namespace tarvel::transfer::sql {
 
 namespace {
 
-struct ColumnItem {
-    const char *column;
-    const char *item; // ":name" parameter or SQL literal
-};
-
 const ColumnItem kFatfisColumns[] = {
     {"FATFISTAR", ":pTar"},
     {"FATFISREFNO", ":pRefNo"},
@@ -285,84 +280,230 @@ const ColumnItem kStkharColumns[] = {
     {"STKHAROTVTUTAR", ":pOtvTut"},
 };
 
-const char kStkfisInsert[] =
-    "INSERT INTO STKFIS ([STKFISTAR],[STKFISREFNO],[STKFISTIPI],[STKFISGCFLAG],[STKFISKAYONC],[STKFISDEPO],"
-    "[STKFISOZELFIS],[STKFISIADE],[STKFISKAYNAK],[STKFISCARKOD],[STKFISREFNO2],[STKFISANADEPO],[STKFISKARDEPO],"
-    "[STKFISOZKOD1],[STKFISOZKOD2],[STKFISOZKOD3],[STKFISACIKLAMA1],[STKFISACIKLAMA2],[STKFISACIKLAMA3],"
-    "[STKFISEVRAKNO1],[STKFISEVRAKNO2],[STKFISEVRAKNO3],[STKFISDOVTAR],[STKFISPARTIKOD],[STKFISMASMER],"
-    "[STKFISTOPBTUT],[STKFISTOPISK],[STKFISTOPNTUT],[STKFISTOPKDV],[STKFISTOPKTUT],[STKFISSEVNO],"
-    "[STKFISISYKOD],[STKFISOTVFLAG],[STKFISTOPOTV],[STKFISTOPOTUT],[STKFISDOVKOD],[STKFISDOVTUR],"
-    "[STKFISDOVKUR],[STKFISDOVTOP],[STKFISTRNTAR],[STKFISTRNREFNO],[STKFISTRNTIPI],[STKFISDISTIP],"
-    "[STKFISDISKOD],[STKFISMUHREFNO]) VALUES(:pTar,:pRefNo,3,2,2,0,0,0,3,:pCarKod,0,:pDepo,'','',"
-    "'','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,'','',:pBrutTop,:pIndTop,:pKdvMat,"
-    ":pKdvTop,:pGenTop,1,'MERKEZ',0,0,:pOTop,'','',0,0,'1900-01-01',0,0,0,'',0);";
+const ColumnItem kStkfisColumns[] = {
+    {"STKFISTAR", ":pTar"},
+    {"STKFISREFNO", ":pRefNo"},
+    {"STKFISTIPI", "3"},
+    {"STKFISGCFLAG", "2"},
+    {"STKFISKAYONC", "2"},
+    {"STKFISDEPO", "0"},
+    {"STKFISOZELFIS", "0"},
+    {"STKFISIADE", "0"},
+    {"STKFISKAYNAK", "3"},
+    {"STKFISCARKOD", ":pCarKod"},
+    {"STKFISREFNO2", "0"},
+    {"STKFISANADEPO", ":pDepo"},
+    {"STKFISKARDEPO", "''"},
+    {"STKFISOZKOD1", "''"},
+    {"STKFISOZKOD2", "''"},
+    {"STKFISOZKOD3", "''"},
+    {"STKFISACIKLAMA1", "''"},
+    {"STKFISACIKLAMA2", "''"},
+    {"STKFISACIKLAMA3", "''"},
+    {"STKFISEVRAKNO1", ":pEvrakNo1"},
+    {"STKFISEVRAKNO2", ":pEvrakNo2"},
+    {"STKFISEVRAKNO3", ":pEvrakNo3"},
+    {"STKFISDOVTAR", ":pDovTar"},
+    {"STKFISPARTIKOD", "''"},
+    {"STKFISMASMER", "''"},
+    {"STKFISTOPBTUT", ":pBrutTop"},
+    {"STKFISTOPISK", ":pIndTop"},
+    {"STKFISTOPNTUT", ":pKdvMat"},
+    {"STKFISTOPKDV", ":pKdvTop"},
+    {"STKFISTOPKTUT", ":pGenTop"},
+    {"STKFISSEVNO", "1"},
+    {"STKFISISYKOD", "'MERKEZ'"},
+    {"STKFISOTVFLAG", "0"},
+    {"STKFISTOPOTV", "0"},
+    {"STKFISTOPOTUT", ":pOTop"},
+    {"STKFISDOVKOD", "''"},
+    {"STKFISDOVTUR", "''"},
+    {"STKFISDOVKUR", "0"},
+    {"STKFISDOVTOP", "0"},
+    {"STKFISTRNTAR", "'1900-01-01'"},
+    {"STKFISTRNREFNO", "0"},
+    {"STKFISTRNTIPI", "0"},
+    {"STKFISDISTIP", "0"},
+    {"STKFISDISKOD", "''"},
+    {"STKFISMUHREFNO", "0"},
+};
 
-const char kCarfisInsert[] =
-    "INSERT INTO CARFIS([CARFISTAR],[CARFISREFNO],[CARFISTIPI],[CARFISKAYONC],[CARFISOZELFIS],[CARFISKAYNAK],"
-    "[CARFISKARREFNO] ,[CARFISMUHREFNO],[CARFISCARKOD],[CARFISCARUNVAN],[CARFISCARKARSIKOD],[CARFISCARKARSIUNVAN],"
-    "[CARFISOZKOD1],[CARFISOZKOD2],[CARFISOZKOD3] ,[CARFISACIKLAMA1],[CARFISACIKLAMA2],[CARFISACIKLAMA3],"
-    "[CARFISEVRAKNO1],[CARFISEVRAKNO2],[CARFISEVRAKNO3],[CARFISDOVTAR],[CARFISBORCTOP],[CARFISALACAKTOP],"
-    "[CARFISDOVBORCTOP],[CARFISDOVALACAKTOP],[CARFISHAZKOD],[CARFISHAZTAR],[CARFISHAZNOT],[CARFISKONTKOD],"
-    "[CARFISKONTTAR],[CARFISKONTNOT],[CARFISONAYKOD],[CARFISONAYTAR],[CARFISONAYNOT],[CARFISMASMER],"
-    "[CARFISTOPREFNO],[CARFISSEVNO],[CARFISISYKOD]) VALUES (:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,:pCarUnv,"
-    "'','','','','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,:pBorc,:pAlacak,0,0,'','1900-01-01',"
-    "'','','1900-01-01','','','1900-01-01','','',0,1,:pIsyeri);";
+const ColumnItem kCarfisColumns[] = {
+    {"CARFISTAR", ":pTar"},
+    {"CARFISREFNO", ":pRefNo"},
+    {"CARFISTIPI", "4"},
+    {"CARFISKAYONC", "2"},
+    {"CARFISOZELFIS", "0"},
+    {"CARFISKAYNAK", "3"},
+    {"CARFISKARREFNO", "0", true},
+    {"CARFISMUHREFNO", "0"},
+    {"CARFISCARKOD", ":pCarKod"},
+    {"CARFISCARUNVAN", ":pCarUnv"},
+    {"CARFISCARKARSIKOD", "''"},
+    {"CARFISCARKARSIUNVAN", "''"},
+    {"CARFISOZKOD1", "''"},
+    {"CARFISOZKOD2", "''"},
+    {"CARFISOZKOD3", "''", true},
+    {"CARFISACIKLAMA1", "''"},
+    {"CARFISACIKLAMA2", "''"},
+    {"CARFISACIKLAMA3", "''"},
+    {"CARFISEVRAKNO1", ":pEvrakNo1"},
+    {"CARFISEVRAKNO2", ":pEvrakNo2"},
+    {"CARFISEVRAKNO3", ":pEvrakNo3"},
+    {"CARFISDOVTAR", ":pDovTar"},
+    {"CARFISBORCTOP", ":pBorc"},
+    {"CARFISALACAKTOP", ":pAlacak"},
+    {"CARFISDOVBORCTOP", "0"},
+    {"CARFISDOVALACAKTOP", "0"},
+    {"CARFISHAZKOD", "''"},
+    {"CARFISHAZTAR", "'1900-01-01'"},
+    {"CARFISHAZNOT", "''"},
+    {"CARFISKONTKOD", "''"},
+    {"CARFISKONTTAR", "'1900-01-01'"},
+    {"CARFISKONTNOT", "''"},
+    {"CARFISONAYKOD", "''"},
+    {"CARFISONAYTAR", "'1900-01-01'"},
+    {"CARFISONAYNOT", "''"},
+    {"CARFISMASMER", "''"},
+    {"CARFISTOPREFNO", "0"},
+    {"CARFISSEVNO", "1"},
+    {"CARFISISYKOD", ":pIsyeri"},
+};
 
-const char kCarharInsert[] =
-    "INSERT INTO CARHAR([CARHARTAR],[CARHARREFNO],[CARHARTIPI],[CARHARKAYONC],[CARHAROZELFIS],[CARHARKAYNAK],"
-    "[CARHARKARREFNO],[CARHARMUHREFNO],[CARHARCARKOD],[CARHARCARUNVAN],[CARHARCARKARSIKOD],[CARHARCARKARSIUNVAN],"
-    "[CARHARSIRANO],[CARHARISTIPNO],[CARHARISTIPKOD],[CARHAREVRAKNO],[CARHARACIKLAMA],[CARHARGCFLAG],"
-    "[CARHARTUTAR],[CARHARDOVKOD],[CARHARDOVTUR],[CARHARDOVTUTAR],[CARHARVADETAR],[CARHARVALORTAR],"
-    "[CARHAROZKOD],[CARHARCSKENDI],[CARHARODENDI],[CARHARACIKLAMA1],[CARHARACIKLAMA2],[CARHARACIKLAMA3],"
-    "[CARHARMUHKOD],[CARHARMASMER],[CARHARIADEFLAG],[CARHARKDVVADESI],[CARHARKDVTUTAR],[CARHARTOPREFNO],"
-    "[CARHAREKCHAR1],[CARHAREKCHAR2],[CARHAREKINT1],[CARHAREKINT2],[CARHAREKDATE1],[CARHAREKDATE2],"
-    "[CARHAREKTUT1],[CARHAREKTUT2],[CARHAREKMIK1],[CARHAREKMIK2],[CARHAREKDOVTUT1],[CARHAREKDOVTUT2],"
-    "[CARHAREKORAN1],[CARHAREKORAN2],[CARHARDOVKOD2],[CARHARDOVTUR2],[CARHARDOVTUTAR2],[CARHARDOVKUR],"
-    "[CARHARDOVKUR2],[CARHARODENEN],[CARHARKALAN],[CARHARODEREFNO],[CARHARODESIRANO],[CARHARDISTIP] ,"
-    "[CARHARDISKOD]) VALUES (:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,:pCarUnv,'','',1,1,'FATURA',:pEvrakNo1,"
-    ":pAcik,1,:pTutar,'','',0,'1900-01-01','1900-01-01','',0,2,'','','','','',0,'1900-01-01',:pKdvTut,"
-    "0,'','',0,0,'1900-01-01','1900-01-01',0,0,0,0,0,0,0,0,'','',0,0,0,0,:pKalan,0,0,0,'');";
+const ColumnItem kCarharColumns[] = {
+    {"CARHARTAR", ":pTar"},
+    {"CARHARREFNO", ":pRefNo"},
+    {"CARHARTIPI", "4"},
+    {"CARHARKAYONC", "2"},
+    {"CARHAROZELFIS", "0"},
+    {"CARHARKAYNAK", "3"},
+    {"CARHARKARREFNO", "0"},
+    {"CARHARMUHREFNO", "0"},
+    {"CARHARCARKOD", ":pCarKod"},
+    {"CARHARCARUNVAN", ":pCarUnv"},
+    {"CARHARCARKARSIKOD", "''"},
+    {"CARHARCARKARSIUNVAN", "''"},
+    {"CARHARSIRANO", "1"},
+    {"CARHARISTIPNO", "1"},
+    {"CARHARISTIPKOD", "'FATURA'"},
+    {"CARHAREVRAKNO", ":pEvrakNo1"},
+    {"CARHARACIKLAMA", ":pAcik"},
+    {"CARHARGCFLAG", "1"},
+    {"CARHARTUTAR", ":pTutar"},
+    {"CARHARDOVKOD", "''"},
+    {"CARHARDOVTUR", "''"},
+    {"CARHARDOVTUTAR", "0"},
+    {"CARHARVADETAR", "'1900-01-01'"},
+    {"CARHARVALORTAR", "'1900-01-01'"},
+    {"CARHAROZKOD", "''"},
+    {"CARHARCSKENDI", "0"},
+    {"CARHARODENDI", "2"},
+    {"CARHARACIKLAMA1", "''"},
+    {"CARHARACIKLAMA2", "''"},
+    {"CARHARACIKLAMA3", "''"},
+    {"CARHARMUHKOD", "''"},
+    {"CARHARMASMER", "''"},
+    {"CARHARIADEFLAG", "0"},
+    {"CARHARKDVVADESI", "'1900-01-01'"},
+    {"CARHARKDVTUTAR", ":pKdvTut"},
+    {"CARHARTOPREFNO", "0"},
+    {"CARHAREKCHAR1", "''"},
+    {"CARHAREKCHAR2", "''"},
+    {"CARHAREKINT1", "0"},
+    {"CARHAREKINT2", "0"},
+    {"CARHAREKDATE1", "'1900-01-01'"},
+    {"CARHAREKDATE2", "'1900-01-01'"},
+    {"CARHAREKTUT1", "0"},
+    {"CARHAREKTUT2", "0"},
+    {"CARHAREKMIK1", "0"},
+    {"CARHAREKMIK2", "0"},
+    {"CARHAREKDOVTUT1", "0"},
+    {"CARHAREKDOVTUT2", "0"},
+    {"CARHAREKORAN1", "0"},
+    {"CARHAREKORAN2", "0"},
+    {"CARHARDOVKOD2", "''"},
+    {"CARHARDOVTUR2", "''"},
+    {"CARHARDOVTUTAR2", "0"},
+    {"CARHARDOVKUR", "0"},
+    {"CARHARDOVKUR2", "0"},
+    {"CARHARODENEN", "0"},
+    {"CARHARKALAN", ":pKalan"},
+    {"CARHARODEREFNO", "0"},
+    {"CARHARODESIRANO", "0"},
+    {"CARHARDISTIP", "0", true},
+    {"CARHARDISKOD", "''"},
+};
 
-template <std::size_t N> QString buildInsert(const char *head, const char *valuesWord, const ColumnItem (&cols)[N])
+QString bracketed(const ColumnItem &c)
+{
+    QString name = QLatin1Char('[') + QLatin1String(c.column) + QLatin1Char(']');
+    if (c.blankAfter)
+        name += QLatin1Char(' ');
+    return name;
+}
+
+template <std::size_t N>
+constexpr ColumnTable table(const char *name, const char *head, const char *valuesWord, const ColumnItem (&cols)[N])
+{
+    return ColumnTable{name, head, valuesWord, cols, int(N)};
+}
+
+const ColumnTable kTables[] = {
+    table("FATFIS", "INSERT INTO FATFIS(", ") VALUES(", kFatfisColumns),
+    table("STKFIS", "INSERT INTO STKFIS (", ") VALUES(", kStkfisColumns),
+    table("FATHAR", "INSERT INTO FATHAR (", ") VALUES (", kFatharColumns),
+    table("STKHAR", "INSERT INTO STKHAR (", ") VALUES (", kStkharColumns),
+    table("CARFIS", "INSERT INTO CARFIS(", ") VALUES (", kCarfisColumns),
+    table("CARHAR", "INSERT INTO CARHAR(", ") VALUES (", kCarharColumns),
+};
+
+QString buildInsert(const ColumnTable &t)
 {
     QStringList names, items;
-    for (const ColumnItem &c : cols) {
-        names << QLatin1Char('[') + QLatin1String(c.column) + QLatin1Char(']');
+    for (const ColumnItem &c : t.columns()) {
+        names << bracketed(c);
         items << QLatin1String(c.item);
     }
-    return QLatin1String(head) + names.join(QLatin1Char(',')) + QLatin1String(valuesWord) +
+    return QLatin1String(t.head) + names.join(QLatin1Char(',')) + QLatin1String(t.valuesWord) +
            items.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
-template <std::size_t N> QString buildInsertRows(const char *head, const ColumnItem (&cols)[N], int rows)
+QString buildInsertRows(const ColumnTable &t, int rows)
 {
     QStringList names;
-    for (const ColumnItem &c : cols)
-        names << QLatin1Char('[') + QLatin1String(c.column) + QLatin1Char(']');
+    for (const ColumnItem &c : t.columns())
+        names << bracketed(c);
     QStringList tuples;
     for (int r = 1; r <= rows; ++r) {
         const QString suffix = QLatin1Char('_') + QString::number(r);
         QStringList items;
-        for (const ColumnItem &c : cols)
-            items << (c.item[0] == ':' ? QLatin1String(c.item) + suffix : QString(QLatin1String(c.item)));
+        for (const ColumnItem &c : t.columns())
+            items << (c.isParameter() ? QLatin1String(c.item) + suffix : QString(QLatin1String(c.item)));
         tuples << QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    return QLatin1String(head) + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
+    return QLatin1String(t.head) + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
            tuples.join(QLatin1Char(',')) + QLatin1Char(';');
 }
 
-template <std::size_t N> QStringList columnNames(const ColumnItem (&cols)[N])
-{
-    QStringList names;
-    for (const ColumnItem &c : cols)
-        names << QLatin1String(c.column);
-    return names;
-}
+// The customer with its first address and identity row, as the customer
+// lookup reads it; the key column comes first.
+const char kCustomerColumns[] =
+    "CARKART.CARKOD,CARUNVAN,ADRADRES1,ADRADRES2,ADRADRES3,ADRPOSTAKOD,ADRULKE,ADRIL,ADRILCE,CARVERDAIRE,"
+    "CARVERHESNO,CARBORCTOP,CARBAKIYE From CARKART With (NOLOCK) Left Join ADRESLER With (NOLOCK) On "
+    "(CARKART.CARKOD=ADRESLER.ADRKOD1 AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE ";
 
-const char kCustomerSelect[] =
-    "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART With (NOLOCK) "
-    "Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 AND ADRITEMNO=1) "
-    "LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE ";
+// ":p1,:p2,...,:pN" for an IN list.
+QString markers(const char *prefix, int n)
+{
+    QString out;
+    out.reserve(n * 6);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char(':') + QLatin1String(prefix) + QString::number(i);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -416,109 +557,179 @@ QString logoStockList(const LogoNames &logo)
            logo.firmTable(QStringLiteral("SRVCARD")) + QStringLiteral(" where ACTIVE=0");
 }
 
-QString maxFatFis()
+const ColumnTable &columnTable(Table t)
 {
-    return QStringLiteral("SELECT MAX(FATFISREFNO) AS HARREFDEGER From FATFIS ");
-}
-QString maxStkFis()
-{
-    return QStringLiteral("SELECT MAX(STKFISREFNO) AS HARREFDEGER From STKFIS ");
-}
-QString maxCarFis()
-{
-    return QStringLiteral("SELECT MAX(CARFISREFNO) AS HARREFDEGER From CARFIS ");
-}
-QString maxRefNosAndHeader()
-{
-    return QStringLiteral("SELECT (SELECT MAX(FATFISREFNO) FROM FATFIS) AS FATFIS,"
-                          "(SELECT MAX(STKFISREFNO) FROM STKFIS) AS STKFIS,"
-                          "(SELECT MAX(CARFISREFNO) FROM CARFIS) AS CARFIS,"
-                          "(SELECT COUNT(*) FROM FATFIS WHERE FATFISEVRAKNO1=:pEvrakNo1 AND "
-                          "FATFISCARKOD=:pCarKod AND FATFISTAR=:pTar) AS ADET");
+    return kTables[int(t)];
 }
 
-QString customerByTaxNo()
+int ColumnTable::indexOf(const QString &column) const
 {
-    return QLatin1String(kCustomerSelect) + QStringLiteral("CARVERHESNO=:pVDNO ");
-}
-QString customerByIdentity()
-{
-    return QLatin1String(kCustomerSelect) + QStringLiteral("KIMLIKLER.KIMMERNISNO=:pkmNO  ");
-}
-
-QString identityNo(const LogoNames &logo)
-{
-    return QStringLiteral("SELECT TCKNO FROM ") + logo.firmTable(QStringLiteral("CLCARD")) +
-           QStringLiteral(" WHERE LOGICALREF=:pREF");
+    for (int i = 0; i < count; ++i)
+        if (column.compare(QLatin1String(items[i].column), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
-QString headerExists()
+QStringList ColumnTable::columnNames() const
 {
-    return QStringLiteral("SELECT COUNT(*) AS ADET FROM FATFIS WHERE FATFISEVRAKNO1=:pEvrakNo1 AND "
-                          "FATFISCARKOD=:pCarKod AND FATFISTAR=:pTar");
+    QStringList names;
+    for (const ColumnItem &c : columns())
+        names << QLatin1String(c.column);
+    return names;
+}
+
+QStringList ColumnTable::parameterNames() const
+{
+    QStringList names;
+    for (const ColumnItem &c : columns())
+        if (c.isParameter())
+            names << QLatin1String(c.item + 1);
+    return names;
+}
+
+QString insertText(Table t)
+{
+    // Built once: the transfer asks for them for every invoice and line.
+    static const QString texts[] = {buildInsert(kTables[0]), buildInsert(kTables[1]), buildInsert(kTables[2]),
+                                    buildInsert(kTables[3]), buildInsert(kTables[4]), buildInsert(kTables[5])};
+    return texts[int(t)];
+}
+
+QString insertRowsText(Table t, int n)
+{
+    // Texts for each row count asked for are built once and kept.
+    thread_local QHash<int, QString> texts[6];
+    QHash<int, QString> &forTable = texts[int(t)];
+    auto it = forTable.constFind(n);
+    if (it == forTable.constEnd())
+        it = forTable.insert(n, buildInsertRows(kTables[int(t)], n));
+    return *it;
 }
 
 QString fatFisInsert()
 {
-    // The insert texts are built once: the transfer asks for them for every
-    // invoice and line.
-    static const QString text = buildInsert("INSERT INTO FATFIS(", ") VALUES(", kFatfisColumns);
-    return text;
+    return insertText(Table::FatFis);
 }
 QString fatHarInsert()
 {
-    static const QString text = buildInsert("INSERT INTO FATHAR (", ") VALUES (", kFatharColumns);
-    return text;
+    return insertText(Table::FatHar);
 }
 QString stkHarInsert()
 {
-    static const QString text = buildInsert("INSERT INTO STKHAR (", ") VALUES (", kStkharColumns);
-    return text;
-}
-// Texts for each row count asked for are built once and kept.
-QString fatHarInsertRows(int n)
-{
-    thread_local QHash<int, QString> texts;
-    auto it = texts.constFind(n);
-    if (it == texts.constEnd())
-        it = texts.insert(n, buildInsertRows("INSERT INTO FATHAR (", kFatharColumns, n));
-    return *it;
-}
-QString stkHarInsertRows(int n)
-{
-    thread_local QHash<int, QString> texts;
-    auto it = texts.constFind(n);
-    if (it == texts.constEnd())
-        it = texts.insert(n, buildInsertRows("INSERT INTO STKHAR (", kStkharColumns, n));
-    return *it;
+    return insertText(Table::StkHar);
 }
 QString stkFisInsert()
 {
-    static const QString text = QLatin1String(kStkfisInsert);
-    return text;
+    return insertText(Table::StkFis);
 }
 QString carFisInsert()
 {
-    static const QString text = QLatin1String(kCarfisInsert);
-    return text;
+    return insertText(Table::CarFis);
 }
 QString carHarInsert()
 {
-    static const QString text = QString::fromUtf8(kCarharInsert);
-    return text;
+    return insertText(Table::CarHar);
+}
+QString fatHarInsertRows(int n)
+{
+    return insertRowsText(Table::FatHar, n);
+}
+QString stkHarInsertRows(int n)
+{
+    return insertRowsText(Table::StkHar, n);
 }
 
 QStringList fatFisColumns()
 {
-    return columnNames(kFatfisColumns);
+    return columnTable(Table::FatFis).columnNames();
 }
 QStringList fatHarColumns()
 {
-    return columnNames(kFatharColumns);
+    return columnTable(Table::FatHar).columnNames();
 }
 QStringList stkHarColumns()
 {
-    return columnNames(kStkharColumns);
+    return columnTable(Table::StkHar).columnNames();
+}
+
+QString linesOfInvoices(const LogoNames &logo, int n)
+{
+    const QString items = logo.firmTable(QStringLiteral("ITEMS"));
+    const QString srv = logo.firmTable(QStringLiteral("SRVCARD"));
+    return QStringLiteral("SELECT INVOICEREF,AMOUNT,PRICE,TOTAL,VAT,DISCPER,CASE WHEN LINETYPE=0 THEN (SELECT ") +
+           items + QStringLiteral(".CODE FROM ") + items +
+           QStringLiteral(" WHERE LOGICALREF=STOCKREF) WHEN LINETYPE=4 THEN (SELECT ") + srv +
+           QStringLiteral(".CODE FROM ") + srv + QStringLiteral(" WHERE LOGICALREF=STOCKREF) END AS CODE FROM ") +
+           logo.periodTable(QStringLiteral("STLINE")) + QStringLiteral(" WHERE INVOICEREF IN (") + markers("pID", n) +
+           QStringLiteral(") ORDER BY INVOICEREF,INVOICELNNO");
+}
+
+QString maxRefNos()
+{
+    return QStringLiteral("SELECT (SELECT MAX(FATFISREFNO) FROM FATFIS) AS FATFIS,"
+                          "(SELECT MAX(STKFISREFNO) FROM STKFIS) AS STKFIS,"
+                          "(SELECT MAX(CARFISREFNO) FROM CARFIS) AS CARFIS");
+}
+
+QString headersWithNumbers(int n)
+{
+    return QStringLiteral("SELECT FATFISEVRAKNO1,FATFISCARKOD,FATFISTAR FROM FATFIS WHERE FATFISEVRAKNO1 IN (") +
+           markers("p", n) + QLatin1Char(')');
+}
+
+QString customersByTaxNo(int n)
+{
+    return QStringLiteral("Select CARVERHESNO AS ANAHTAR,") + QLatin1String(kCustomerColumns) +
+           QStringLiteral("CARVERHESNO IN (") + markers("p", n) + QLatin1Char(')');
+}
+
+QString customersByIdentity(int n)
+{
+    return QStringLiteral("Select KIMLIKLER.KIMMERNISNO AS ANAHTAR,") + QLatin1String(kCustomerColumns) +
+           QStringLiteral("KIMLIKLER.KIMMERNISNO IN (") + markers("p", n) + QLatin1Char(')');
+}
+
+QString identityNos(const LogoNames &logo, int n)
+{
+    return QStringLiteral("SELECT LOGICALREF,TCKNO FROM ") + logo.firmTable(QStringLiteral("CLCARD")) +
+           QStringLiteral(" WHERE LOGICALREF IN (") + markers("p", n) + QLatin1Char(')');
+}
+
+QString stockGroups(int n)
+{
+    return QStringLiteral("SELECT B_KOD,TIP,E_KOD,CARP FROM VRN_STKGRUP WHERE B_KOD IN (") + markers("p", n) +
+           QLatin1Char(')');
+}
+
+QString stockCards(int n)
+{
+    return QStringLiteral("SELECT STKKOD,STKCINSI,STKBIRIM FROM STKKART WHERE STKKOD IN (") + markers("p", n) +
+           QLatin1Char(')');
+}
+
+QString serviceCards(int n)
+{
+    return QStringLiteral("SELECT HIZKOD AS STKKOD,HIZADI AS STKCINSI,HIZBIRIM AS STKBIRIM FROM HIZMET WHERE "
+                          "HIZKOD IN (") +
+           markers("p", n) + QLatin1Char(')');
+}
+
+QString accountingGroupMatches(const LogoNames &logo, int groups, int invoices)
+{
+    // The markers travel inside bound patterns: their %, _ and [ keep their
+    // pattern meaning, an apostrophe is an ordinary character.
+    QStringList cols{QStringLiteral("LOGICALREF")};
+    for (int i = 1; i <= groups; ++i)
+        cols << QStringLiteral("CASE WHEN GENEXP1 LIKE :p%1 THEN 1 ELSE 0 END AS m%1").arg(i);
+    return QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+           logo.periodTable(QStringLiteral("INVOICE")) + QStringLiteral(" WHERE LOGICALREF IN (") +
+           markers("r", invoices) + QLatin1Char(')');
+}
+
+QString markSent(const LogoNames &logo)
+{
+    return QStringLiteral("UPDATE ") + logo.periodTable(QStringLiteral("INVOICE")) +
+           QStringLiteral(" SET SENDCNT=:pSet0 WHERE LOGICALREF=:pKey");
 }
 
 QString invoiceCounterStep()
@@ -543,51 +754,9 @@ QString customerTotals()
     return QStringLiteral("UPDATE CARKART SET CARBORCTOP=:pBTop,CARBAKIYE=:pBak WHERE CARKOD=:pKod ");
 }
 
-QString stockGroupForLine()
-{
-    return QStringLiteral("SELECT TOP (1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod ");
-}
-QString stockGroupForStock()
-{
-    return QStringLiteral("SELECT TOP(1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod ");
-}
-QString stockCardForLine()
-{
-    return QStringLiteral("SELECT TOP (1) * FROM STKKART WHERE STKKOD=:pKod ");
-}
-QString stockCardForStock()
-{
-    return QStringLiteral("SELECT TOP(1) * FROM STKKART WHERE STKKOD=:pKod ");
-}
-QString serviceCardForLine()
-{
-    return QStringLiteral(
-        "SELECT TOP (1) HIZKOD AS STKKOD,HIZADI AS STKCINSI,HIZBIRIM AS STKBIRIM FROM HIZMET WHERE HIZKOD=:pKod ");
-}
 QString accountingGroupsAtStart()
 {
     return QStringLiteral("SELECT * FROM VRN_MUHGRUP");
-}
-QString accountingGroupsForLine()
-{
-    return QStringLiteral("SELECT * FROM VRN_MUHGRUP ");
-}
-
-QString accountingGroupTest(const LogoNames &logo)
-{
-    // The marker travels inside the bound pattern: its %, _ and [ keep their
-    // pattern meaning, an apostrophe is an ordinary character.
-    return QStringLiteral("SELECT * FROM ") + logo.periodTable(QStringLiteral("INVOICE")) +
-           QStringLiteral(" WHERE GENEXP1 LIKE :pKod and LOGICALREF=:pREF ");
-}
-
-QString accountingGroupTests(const LogoNames &logo, int count)
-{
-    QStringList cols;
-    for (int i = 1; i <= count; ++i)
-        cols << QStringLiteral("CASE WHEN GENEXP1 LIKE :p%1 THEN 1 ELSE 0 END AS m%1").arg(i);
-    return QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-           logo.periodTable(QStringLiteral("INVOICE")) + QStringLiteral(" WHERE LOGICALREF=:pREF");
 }
 
 } // namespace tarvel::transfer::sql

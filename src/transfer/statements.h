@@ -25,22 +25,62 @@ QString etaStockList();                       // target
 QString stockGroupRows();                     // target
 QString logoStockList(const LogoNames &logo); // source
 
-// --- transfer context ---------------------------------------------------------
+// --- reads of a run ------------------------------------------------------------
+// Each takes an IN list of n markers; callers keep n far below the parameter
+// limits of both engines.
 
-QString maxFatFis();
-QString maxStkFis();
-QString maxCarFis();
-// The three maxima and the header check in one statement: columns FATFIS,
-// STKFIS, CARFIS and ADET (the headerExists() count; same parameters).
-QString maxRefNosAndHeader();
-QString customerByTaxNo();                 // :pVDNO
-QString customerByIdentity();              // :pkmNO
-QString identityNo(const LogoNames &logo); // source, :pREF
-// Whether a header of the same number, customer and date already stands in
-// the target: :pEvrakNo1, :pCarKod, :pTar.
-QString headerExists();
+// Lines of n invoices (:pID1..:pIDn) in invoice and line order: INVOICEREF,
+// AMOUNT, PRICE, TOTAL, VAT, DISCPER and CODE (item or service code).
+QString linesOfInvoices(const LogoNames &logo, int n);
+// The three highest reference numbers: columns FATFIS, STKFIS, CARFIS.
+QString maxRefNos();
+// Headers whose FATFISEVRAKNO1 is one of :p1..:pn (number, customer, date).
+QString headersWithNumbers(int n);
+// Customers (first address, identity row) by tax number or identity number,
+// :p1..:pn; the first column ANAHTAR is the number matched.
+QString customersByTaxNo(int n);
+QString customersByIdentity(int n);
+QString identityNos(const LogoNames &logo, int n); // source: LOGICALREF, TCKNO of :p1..:pn
+QString stockGroups(int n);                        // source: B_KOD, TIP, E_KOD, CARP
+QString stockCards(int n);                         // target: STKKOD, STKCINSI, STKBIRIM
+QString serviceCards(int n);                       // target: same columns from HIZMET
+QString accountingGroupsAtStart();                 // "SELECT * FROM VRN_MUHGRUP"
+// For invoices :r1..:rN, whether GENEXP1 matches each pattern :p1..:pG:
+// columns LOGICALREF, m1..mG.
+QString accountingGroupMatches(const LogoNames &logo, int groups, int invoices);
 
 // --- writes -------------------------------------------------------------------
+
+// The six written tables. Each insert is built from its column table: a column
+// takes a ":name" parameter or an SQL literal.
+enum class Table { FatFis, StkFis, FatHar, StkHar, CarFis, CarHar };
+
+struct ColumnItem {
+    const char *column;
+    const char *item;        // ":name" parameter or SQL literal
+    bool blankAfter = false; // the column list has a blank after this name
+    bool isParameter() const { return item[0] == ':'; }
+};
+
+struct ColumnTable {
+    const char *name;
+    const char *head;       // "INSERT INTO T(" up to the first column
+    const char *valuesWord; // ") VALUES(" as the text spells it
+    const ColumnItem *items;
+    int count;
+    const ColumnItem *begin() const { return items; }
+    const ColumnItem *end() const { return items + count; }
+    const ColumnTable &columns() const { return *this; }
+    int indexOf(const QString &column) const; // -1 if none
+    QStringList columnNames() const;
+    QStringList parameterNames() const; // without the colon, in column order
+};
+
+const ColumnTable &columnTable(Table t);
+QString insertText(Table t);
+// n rows in one statement: each parameter :x of the one-row text appears as
+// :x_1 ... :x_n.
+QString insertRowsText(Table t, int n);
 
 QString fatFisInsert();
 QString fatHarInsert();
@@ -48,8 +88,6 @@ QString stkHarInsert();
 QString stkFisInsert();
 QString carFisInsert();
 QString carHarInsert();
-// The line inserts for n rows in one statement: each parameter :x of the
-// one-row text appears as :x_1 ... :x_n.
 QString fatHarInsertRows(int n);
 QString stkHarInsertRows(int n);
 QString invoiceCounterStep();    // HARREFNO module '3' + 1
@@ -58,27 +96,15 @@ QString accountVoucherCounter(); // HARREFNO module '2' := :pREFNO
 // The three counter updates of one invoice in one statement: '3' + 1,
 // '1' := :pStkRefNo, '2' := :pCarRefNo.
 QString voucherCounters();
-QString customerTotals();        // CARKART :pBTop, :pBak, :pKod
+QString customerTotals(); // CARKART :pBTop, :pBak, :pKod
+// The transfer mark of one invoice, as the list's row update sends it:
+// SENDCNT := :pSet0 where LOGICALREF = :pKey.
+QString markSent(const LogoNames &logo);
 
 // Column names of the three inserts built from column tables (tests check
 // them against the target tables).
 QStringList fatFisColumns();
 QStringList fatHarColumns();
 QStringList stkHarColumns();
-
-// --- line code mapping ---------------------------------------------------------
-
-QString stockGroupForLine();       // source, "TOP (1)" form, :pKod
-QString stockGroupForStock();      // source, "TOP(1)" form, :pKod
-QString stockCardForLine();        // target, :pKod
-QString stockCardForStock();       // target, :pKod
-QString serviceCardForLine();      // target, :pKod
-QString accountingGroupsAtStart(); // "SELECT * FROM VRN_MUHGRUP"
-QString accountingGroupsForLine(); // same with one trailing blank
-// One accounting-group test: :pKod ('%' + LOGO_KOD + '%') and :pREF.
-QString accountingGroupTest(const LogoNames &logo);
-// All tests of one invoice in one statement: columns m1..mN for the
-// parameters :p1..:pN, then :pREF.
-QString accountingGroupTests(const LogoNames &logo, int count);
 
 } // namespace tarvel::transfer::sql

@@ -175,6 +175,7 @@ void TestCheckWindow::lastReport()
 
     e.load();
     e.main.RzToolButton2Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!e.main.running(), 60000);
     QVERIFY2(e.prompter.errors().isEmpty(), qPrintable(e.prompter.errors().join('\n')));
     const QString report = e.main.lastReport();
     QVERIFY(report.startsWith(e.fx.folder() + QStringLiteral("/Raporlar/Aktarim_")));

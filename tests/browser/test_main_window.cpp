@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -516,6 +517,7 @@ void TestMainWindow::transferRun()
     };
 
     QTest::mouseClick(e.win.RzToolButton2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!e.win.running(), 60000);
 
     QVERIFY2(e.prompter.errors().isEmpty(), qPrintable(e.prompter.errors().join('\n')));
     int written = 0;
@@ -570,28 +572,44 @@ void TestMainWindow::stoppingARun()
     QVERIFY(refs.size() >= 2);
     QSignalSpy quit(&e.win, &Menuler::quitRequested);
 
-    // The request arrives while the first invoice is being written; the run
-    // sees it at its next pause between invoices.
+    // The request arrives while the first invoice is being written: the
+    // worker waits inside that invoice until the window has answered (a
+    // window busy with the run itself could not), and the run sees the
+    // request at its next pause between invoices.
     bool asked = false;
+    bool answered = false;
+    bool repainted = false, browsersOff = false, loadOff = false;
+    QSemaphore handled;
     e.session.target.setTraceSink([&](const QString &sql, const db::Params &) {
         if (asked || !sql.contains(QLatin1String("INSERT INTO FATFIS")))
             return;
         asked = true;
         QMetaObject::invokeMethod(
             &e.win,
-            [&e, how] {
+            [&e, how, &handled, &repainted, &browsersOff, &loadOff] {
+                repainted = !e.win.grab().isNull();
+                browsersOff =
+                    !e.win.CariBul1->isEnabled() && !e.win.StokBul1->isEnabled() && !e.win.FaturaBul1->isEnabled();
+                loadOff = !e.win.RzToolButton1->isEnabled() && !e.win.RzToolButton2->isEnabled();
                 if (how == QLatin1String("stop"))
                     QTest::mouseClick(e.win.StopButton, Qt::LeftButton);
                 else if (how == QLatin1String("close"))
                     QVERIFY(!e.win.close());
                 else
                     QTest::mouseClick(e.win.RzToolButton6, Qt::LeftButton);
+                handled.release();
             },
             Qt::QueuedConnection);
+        answered = handled.tryAcquire(1, 20000);
     });
 
     e.win.RzToolButton2Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!e.win.running(), 60000);
 
+    QVERIFY2(answered, "the window did not answer while the run was writing an invoice");
+    QVERIFY(repainted);
+    QVERIFY(browsersOff);
+    QVERIFY(loadOff);
     QVERIFY(asked);
     QVERIFY(e.win.isVisible());
     QCOMPARE(e.prompter.informations().size(), 1);
@@ -615,6 +633,7 @@ void TestMainWindow::failedRunKeepsRunningState()
     e.load();
     e.session.target.failStatementAt(3);
     QTest::mouseClick(e.win.RzToolButton2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!e.win.running(), 60000);
 
     QCOMPARE(e.prompter.errors().size(), 1);
     QVERIFY2(e.prompter.errors().first().contains(QLatin1String("Simulated failure")),

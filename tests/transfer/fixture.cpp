@@ -185,6 +185,14 @@ QString TransferFixture::targetDump()
     return out;
 }
 
+QString TransferFixture::expected(const QString &name)
+{
+    QFile f(QStringLiteral(TRANSFER_FIXTURE_DIR "/expected/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("(missing expected file %1)").arg(name);
+    return QString::fromUtf8(f.readAll());
+}
+
 QMap<QString, int> TransferFixture::marks()
 {
     QMap<QString, int> m;
@@ -197,7 +205,7 @@ Harness::Harness(const TransferFixture &fx, bool cacheLookups)
 {
     session.log = [this](const QString &line) { log << line; };
     fx.openSession(session);
-    engine.options.cacheLookups = cacheLookups;
+    Q_UNUSED(cacheLookups);
     engine.operatorName = QStringLiteral("SMMM Ali");
     engine.today = [] { return QDate(2024, 4, 1); };
 }

@@ -56,6 +56,9 @@ public:
     // (tax-number customer, one line). Returns their LOGICALREFs in order.
     QList<qint64> standardData();
 
+    // A file of expected data beside the tests (expected/NAME), as text.
+    static QString expected(const QString &name);
+
     // Everything the transfer writes into the target, as text.
     QString targetDump();
     // SENDCNT by FICHENO.
@@ -70,6 +73,7 @@ private:
 // A session on a fixture with the invoice list and the engine, collecting the
 // log. The run date is fixed so that written rows can be compared.
 struct Harness {
+    // The second argument is no longer used: lookups are always cached per run.
     explicit Harness(const TransferFixture &fx, bool cacheLookups = true);
     Session session;
     transfer::InvoiceList list{session};

@@ -140,7 +140,7 @@ private slots:
             s.stockCard = false;
         }) << QStringList{"B0001|Zaten aktarılmış|B0001|0|"};
         QTest::newRow("header amount too large") << with([](Setup &s) { s.gross = 1e19; })
-                                                 << QStringList{"B0001|Tutar sütuna sığmıyor|GROSSTOTAL = 1e+19|0|"};
+                                                 << QStringList{"B0001|Tutar sütuna sığmıyor|FATFISMALTOP = 1e+19|0|"};
         QTest::newRow("largest header amount that fits") << with([](Setup &s) { s.gross = 9.9e18; }) << QStringList{};
         QTest::newRow("line quantity too large") << with([](Setup &s) { s.amount = -1e20; })
                                                  << QStringList{"B0001|Tutar sütuna sığmıyor|FATHARMIKTAR = -1e+20|1|"};

@@ -2,7 +2,7 @@
 // counters and summary, skipped and already marked invoices, the start at the
 // cursor, consecutive runs, invoices without a customer, already transferred
 // headers, mapping and accounting-group cases, dry runs, stop requests, and
-// the lookups cached per run writing the same rows as the uncached ones.
+// the same rows written row by row and batched.
 
 #include "fixture.h"
 #include "transfer/statements.h"
@@ -222,8 +222,9 @@ private slots:
         Harness h(fx);
         QStringList identitySearches;
         h.session.target.setTraceSink([&](const QString &sql, const db::Params &params) {
-            if (sql == sql::customerByIdentity())
-                identitySearches << params.value(0).value.toString();
+            if (sql == sql::customersByIdentity(int(params.size())))
+                for (const db::Param &p : params)
+                    identitySearches << p.value.toString();
         });
         h.load();
         const RunResult r = h.run();
@@ -360,14 +361,16 @@ private slots:
         }
     }
 
-    // The lookups cached per run, and the batched writes, write exactly what
-    // the repeated lookups and row-by-row statements write.
-    void cachedLookupsWriteTheSameRows()
+    // Both ways of writing give the rows and log lines that the design with
+    // every lookup repeated per line gave (kept as expected data): a customer
+    // not found, an unknown mapping type, a factor line with a discount,
+    // stock and service lines and an accounting group.
+    void bothModesWriteTheExpectedRows()
     {
-        QString dumps[3];
-        QStringList logs[3];
-        quint64 counts[3] = {0, 0, 0};
-        for (int cached = 0; cached < 3; ++cached) {
+        const QString expectedRows = TransferFixture::expected(QStringLiteral("mixed_run_rows.txt"));
+        const QStringList expectedLog =
+            TransferFixture::expected(QStringLiteral("mixed_run_log.txt")).split(QLatin1Char('\n'));
+        for (bool batched : {false, true}) {
             TransferFixture fx;
             fx.standardData();
             const qint64 c = fx.client(QStringLiteral("C9"), QStringLiteral("YOK"), QStringLiteral("9999999999"));
@@ -379,30 +382,25 @@ private slots:
             fx.line(inv, 1, 0, odd, 1, 40, 40, 18, 5);
             fx.line(inv, 2, 0, 1, 3, 2, 6, 18);
             fx.line(inv, 3, 4, 1, 1, 9, 9, 8);
-            Harness h(fx, cached >= 1);
-            h.engine.options.batchWrites = cached == 2;
+            Harness h(fx);
+            h.engine.options.batchWrites = batched;
             h.load();
-            const quint64 before = h.statements();
             h.run();
-            counts[cached] = h.statements() - before;
-            dumps[cached] = fx.targetDump();
-            logs[cached] = h.log;
+            QCOMPARE(fx.targetDump(), expectedRows);
+            QStringList log = expectedLog;
+            if (batched)
+                log.insert(4, TransferEngine::batchModeLogLine());
+            QCOMPARE(h.log, log);
             QCOMPARE(fx.marks().value(QStringLiteral("B0004")), 1);
         }
-        QCOMPARE(dumps[1], dumps[0]);
-        QCOMPARE(dumps[2], dumps[0]);
-        QCOMPARE(logs[1], logs[0]);
-        QCOMPARE(logs[2], logs[0]);
-        QVERIFY2(counts[1] < counts[0], qPrintable(QStringLiteral("%1 vs %2").arg(counts[1]).arg(counts[0])));
-        QVERIFY2(counts[2] < counts[1], qPrintable(QStringLiteral("%1 vs %2").arg(counts[2]).arg(counts[1])));
     }
 
     // An invoice with more line rows than one statement's parameters allow:
-    // the rows written, and their order, are those of the row-by-row design.
+    // the rows written, and their order, are those of the row-by-row writes.
     void longInvoiceWritesTheSameRows()
     {
         QString dumps[2];
-        for (int cached = 0; cached < 2; ++cached) {
+        for (int batched = 0; batched < 2; ++batched) {
             TransferFixture fx;
             fx.customer(QStringLiteral("120.02"), QStringLiteral("Ayşe"), QStringLiteral("1234567890"), QString());
             const qint64 c = fx.client(QStringLiteral("C2"), QStringLiteral("AYŞE"), QStringLiteral("1234567890"));
@@ -413,12 +411,12 @@ private slots:
                                           0, 500);
             for (int i = 1; i <= 130; ++i)
                 fx.line(inv, i, 0, stock, i, 2, 2 * i, 18, i % 4 ? 0 : 10);
-            Harness h(fx, cached == 1);
-            h.engine.options.batchWrites = cached == 1;
+            Harness h(fx);
+            h.engine.options.batchWrites = batched == 1;
             h.load();
             h.run();
             QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM STKHAR")).toInt(), 130);
-            dumps[cached] = fx.targetDump();
+            dumps[batched] = fx.targetDump();
         }
         QCOMPARE(dumps[1], dumps[0]);
     }
