@@ -168,7 +168,7 @@ int main(int argc, char **argv)
         }
         const double median = bench::stats(times).median;
         std::printf("check: %d listed, %d checked, %d lines each; list load %.3f s; check %.3f s (median of %d, "
-                    "min %.3f, max %.3f), CPU %.3f s = %.0f invoices/s; %.1f statements per invoice\n",
+                    "min %.3f, max %.3f), CPU %.3f s = %.0f invoices/s; %.3f statements per invoice\n",
                     f.listed, f.checked, sizes.lines, bench::stats(loads).median, median, runs, bench::stats(times).min,
                     bench::stats(times).max, bench::stats(cpu).median, median > 0 ? f.checked / median : 0.0,
                     f.checked ? double(f.statements) / f.checked : 0.0);

@@ -71,8 +71,8 @@ struct Sizes {
     int groups = 5;
     int mappings = 200;
     int customers = 1000;
-    int prefill = 0;       // invoices already in the target
-    bool keysOnly = false; // only the indexes on keys
+    int prefill = 0;        // invoices already in the target
+    bool keysOnly = false;  // only the indexes on keys
     quint64 seed = 1;
 
     QString key() const
@@ -350,10 +350,10 @@ Figures medianOf(const QList<Figures> &runs)
 void keepKeyIndexesOnly(const QString &dir)
 {
     static const char *const kNotKeys[][2] = {
-        {"ETA_DEMO_2024", "IX_CARKART_CARVERHESNO"},   {"ETA_DEMO_2024", "IX_CARKART_CARUNVAN"},
+        {"ETA_DEMO_2024", "IX_CARKART_CARVERHESNO"}, {"ETA_DEMO_2024", "IX_CARKART_CARUNVAN"},
         {"ETA_DEMO_2024", "IX_KIMLIKLER_KIMMERNISNO"}, {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARSTKKOD"},
-        {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARKOD"},   {"ETA_DEMO_2024", "IX_FATFIS_FATFISTAR"},
-        {"ETA_DEMO_2024", "IX_CARHAR_CARHARCARKOD"},   {"LOGO", "IX_LG_010_04_INVOICE_FICHENO"},
+        {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARKOD"}, {"ETA_DEMO_2024", "IX_FATFIS_FATFISTAR"},
+        {"ETA_DEMO_2024", "IX_CARHAR_CARHARCARKOD"}, {"LOGO", "IX_LG_010_04_INVOICE_FICHENO"},
         {"LOGO", "IX_LG_010_04_INVOICE_DATE_"},
     };
     for (const QString &database : {kEtaDb, kLogoDb}) {
@@ -368,7 +368,7 @@ void keepKeyIndexesOnly(const QString &dir)
         const QStringList left = [&] {
             QStringList names;
             for (const QVariantList &r : c.selectAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
-                                                                    "AND sql IS NOT NULL ORDER BY name"))
+                                                                   "AND sql IS NOT NULL ORDER BY name"))
                                              .rows)
                 names << r.value(0).toString();
             return names;
@@ -462,9 +462,9 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
 
 void printHeading(const Sizes &sizes, double latencyMs, int runs)
 {
-    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d prefill=%d%s latency=%g ms, %d run(s) each\n", sizes.invoices,
-                sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, sizes.prefill,
-                sizes.keysOnly ? " keys-only" : "", latencyMs, runs);
+    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d prefill=%d%s latency=%g ms, %d run(s) each\n",
+                sizes.invoices, sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers,
+                sizes.prefill, sizes.keysOnly ? " keys-only" : "", latencyMs, runs);
     std::printf("%-8s %8s %9s %10s %10s %11s %8s %10s %10s\n", "mode", "listed", "written", "inv/s", "lines/s",
                 "stmt/inv", "max", "peak MB", "list MB");
     std::printf("  (stmt/inv: statements per written invoice; max: most statements of one invoice; peak MB: peak\n"
@@ -632,17 +632,21 @@ bool goalsRun(const QString &root, int runs)
     }
     goals.append({QStringLiteral("invoices per second, N = 10,000 (200,000 before)"),
                   num(b.invoicesPerSecond(), 0) + QStringLiteral(" (N = 1,000: ") + num(s.invoicesPerSecond(), 0) +
-                      QLatin1Char(')'),
+                      QStringLiteral("; per CPU second ") + num(b.invoicesPerCpuSecond(), 0) + QStringLiteral(", ") +
+                      num(s.invoicesPerCpuSecond(), 0) + QLatin1Char(')'),
                   QStringLiteral("at least 1,200"), b.invoicesPerSecond() >= 1200});
-    goals.append({QStringLiteral("rate N = 10,000 / rate N = 1,000"), num(ratio, 3), QStringLiteral("at least 0.85"),
-                  ratio >= 0.85});
+    goals.append({QStringLiteral("rate N = 10,000 / rate N = 1,000"),
+                  num(ratio, 3) + QStringLiteral(" (per CPU second ") +
+                      num(s.invoicesPerCpuSecond() > 0 ? b.invoicesPerCpuSecond() / s.invoicesPerCpuSecond() : 0, 3) +
+                      QLatin1Char(')'),
+                  QStringLiteral("at least 0.85"), ratio >= 0.85});
     goals.append({QStringLiteral("peak memory, N = 100,000"), num(h.peakKb / 1024.0, 1) + QStringLiteral(" MB"),
                   QStringLiteral("under 150 MB"), h.peakKb / 1024.0 < 150});
 
-    std::printf("\n%-52s %-34s %-16s %s\n", "goal", "measured", "required", "");
+    std::printf("\n%-52s %-50s %-16s %s\n", "goal", "measured", "required", "");
     bool all = true;
     for (const Goal &g : goals) {
-        std::printf("%-52s %-34s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
+        std::printf("%-52s %-50s %-16s %s\n", qPrintable(g.what), qPrintable(g.measured), qPrintable(g.goal),
                     g.met ? "met" : "MISSED");
         all = all && g.met;
     }
@@ -650,16 +654,21 @@ bool goalsRun(const QString &root, int runs)
         std::printf("round trips not measured: %s\n", qPrintable(rt.skipped));
 
     // What the round trips allow at a given link: each invoice waits its
-    // round trips and then costs the CPU time measured on the embedded engine.
-    std::printf("\nbound on invoices per second by the round trips (plus %.2f ms of work per invoice, N = 10,000):\n",
-                1000.0 / qMax(1.0, b.invoicesPerSecond()));
-    std::printf("%-22s %10s %10s %10s\n", "", "1 ms", "5 ms", "20 ms");
+    // round trips, then costs the CPU time it took on the embedded engine
+    // (CPU rather than wall time: the wall time also holds what the host's
+    // other work took from this run).
+    std::printf("\nbound on invoices per second by the round trips alone, and with the CPU time per invoice "
+                "measured at N = 10,000 added:\n");
+    std::printf("%-22s %8s %14s %14s %14s\n", "", "trips", "1 ms", "5 ms", "20 ms");
     for (bool batch : {false, true}) {
         const double per = batch ? rt.batched : rt.rows;
-        const double work = 1.0 / qMax(1.0, (batch ? bb : b).invoicesPerSecond());
-        std::printf("%-22s", batch ? "--batch" : "rows one by one");
-        for (double ms : {1.0, 5.0, 20.0})
-            std::printf(" %10.1f", per > 0 ? 1.0 / (per * ms / 1000.0 + work) : 0.0);
+        const Figures &f = batch ? bb : b;
+        const double cpu = f.seen > 0 ? f.runCpuSeconds / f.seen : 0;
+        std::printf("%-22s %8.2f", batch ? "--batch" : "rows one by one", per);
+        for (double ms : {1.0, 5.0, 20.0}) {
+            const double wait = per * ms / 1000.0;
+            std::printf(" %6.1f (%5.1f)", per > 0 ? 1.0 / wait : 0.0, per > 0 ? 1.0 / (wait + cpu) : 0.0);
+        }
         std::printf("\n");
     }
     std::fflush(stdout);

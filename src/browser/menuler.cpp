@@ -71,8 +71,7 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, QWidget *parent)
         if (QThread::currentThread() == thread())
             appendLog(line);
         else
-            QMetaObject::invokeMethod(
-                this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
     };
 
     // Lines follow the invoice cursor while a list is loaded; an error here
@@ -337,8 +336,8 @@ void Menuler::RzToolButton2Click()
     if (m_running)
         return;
     m_engine.operatorName = Edit3->text();
-    m_engine.options.batchWrites =
-        transfer::batchWritesSetting(m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+    m_engine.options.batchWrites = transfer::batchWritesSetting(
+        m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
     // The report follows the run from its first invoice; its lines reach the
     // log through the session, from whichever thread.
     m_report = std::make_unique<transfer::RunReport>(

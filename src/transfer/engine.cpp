@@ -63,6 +63,8 @@ void TransferEngine::begin()
         m_running = false;
         throw;
     }
+    m_at = 0;
+    m_failure.clear();
     if (observer) {
         RunStart start;
         start.start = QDateTime::currentDateTime();
@@ -78,6 +80,13 @@ void TransferEngine::begin()
 
 void TransferEngine::abandon()
 {
+    if (observer) {
+        // The invoice that failed was told by processInvoice; an error
+        // between invoices leaves the one the run was at not reached.
+        tellRest(m_failure.isEmpty() ? m_at : m_at + 1, QStringLiteral("Aktarım hata ile bitti"));
+        observer->runEnded({QDateTime::currentDateTime(), m_ctx.InvoicesSeen, m_ctx.InvoicesWritten, false,
+                            m_failure.isEmpty() ? QStringLiteral("Aktarım hata ile bitti") : m_failure});
+    }
     m_listed.clear();
     m_running = false;
 }
@@ -94,44 +103,28 @@ RunResult TransferEngine::work()
 
     RunResult result;
     const int total = int(m_listed.size());
-    int i = 0;
-    // The invoices from i on were not reached.
-    const auto tellRest = [&](int from, const QString &why) {
-        for (int k = from; observer && k < total; ++k)
-            tell(m_listed.at(k), InvoiceOutcome::NotReached, why);
-    };
-    try {
-        for (; i < total; ++i) {
-            if (yield)
-                yield();
-            if (m_stopRequested) {
-                result.stopped = true;
-                tellRest(i, QStringLiteral("Aktarım durduruldu"));
-                break;
-            }
-            if (i % Lookups::kChunk == 0) {
-                QList<const InvoiceHeader *> chunk;
-                for (int k = i; k < qMin(total, i + Lookups::kChunk); ++k)
-                    if (m_listed.at(k).sendCnt == 0)
-                        chunk.append(&m_listed.at(k));
-                m_lookups.prepare(chunk);
-            }
-            if (m_listed.at(i).sendCnt == 0)
-                processInvoice(m_listed.at(i));
-            else
-                tell(m_listed.at(i), InvoiceOutcome::AlreadyTransferred, QStringLiteral("LOGO'da aktarıldı işaretli"));
-            if (progress)
-                progress(i + 1, total);
+    for (int i = 0; i < total; ++i) {
+        if (yield)
+            yield();
+        m_at = i;
+        if (m_stopRequested) {
+            result.stopped = true;
+            tellRest(i, QStringLiteral("Aktarım durduruldu"));
+            break;
         }
-    } catch (const db::Error &e) {
-        if (observer) {
-            if (i < total)
-                tell(m_listed.at(i), InvoiceOutcome::Failed, e.text());
-            tellRest(i + 1, QStringLiteral("Aktarım hata ile bitti"));
-            observer->runEnded(
-                {QDateTime::currentDateTime(), m_ctx.InvoicesSeen, m_ctx.InvoicesWritten, false, e.text()});
+        if (i % Lookups::kChunk == 0) {
+            QList<const InvoiceHeader *> chunk;
+            for (int k = i; k < qMin(total, i + Lookups::kChunk); ++k)
+                if (m_listed.at(k).sendCnt == 0)
+                    chunk.append(&m_listed.at(k));
+            m_lookups.prepare(chunk);
         }
-        throw;
+        if (m_listed.at(i).sendCnt == 0)
+            processInvoice(m_listed.at(i));
+        else
+            tell(m_listed.at(i), InvoiceOutcome::AlreadyTransferred, QStringLiteral("LOGO'da aktarıldı işaretli"));
+        if (progress)
+            progress(i + 1, total);
     }
     result.seen = m_ctx.InvoicesSeen;
     result.written = m_ctx.InvoicesWritten;
@@ -180,6 +173,12 @@ void TransferEngine::tell(const InvoiceHeader &inv, InvoiceOutcome outcome, cons
     r.totalVat = inv.totalVat;
     r.totalDiscounted = inv.totalDiscounted;
     observer->invoiceFinished(r);
+}
+
+void TransferEngine::tellRest(int from, const QString &why)
+{
+    for (int k = from; observer && k < m_listed.size(); ++k)
+        tell(m_listed.at(k), InvoiceOutcome::NotReached, why);
 }
 
 void TransferEngine::processInvoice(const InvoiceHeader &inv)
@@ -257,6 +256,11 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         m_lookups.written(inv, cust, plan.newBorcTop, plan.newBakiye);
         markTx.commit();
         tell(inv, InvoiceOutcome::Written, {}, cust.kod);
+    } catch (const db::Error &e) {
+        m_ctx = saved;
+        m_failure = e.text();
+        tell(inv, InvoiceOutcome::Failed, e.text());
+        throw;
     } catch (...) {
         m_ctx = saved;
         throw;

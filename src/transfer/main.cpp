@@ -246,9 +246,7 @@ int main(int argc, char *argv[])
         report.setSelection(request.month, request.series);
         transfer::TransferEngine engine(session, list);
         engine.options.dryRun = parser.isSet(dryRunOpt);
-        engine.options.batchWrites =
-            parser.isSet(batchOpt) ||
-            transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+        engine.options.batchWrites = parser.isSet(batchOpt) || transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
         engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
         engine.observer = &report;
         {

@@ -3,6 +3,7 @@
 #include "app/savefile.h"
 #include "csv.h"
 #include "db/types.h"
+#include "line_math.h"
 #include "plan.h"
 
 #include <algorithm>
@@ -215,6 +216,34 @@ QList<Problem> problemsOf(const InvoiceHeader &inv, const QList<InvoiceLine> &li
                              no, code);
     }
     return out;
+}
+
+bool amountsMayNotFit(const InvoiceHeader &inv, const QList<InvoiceLine> &lines, const QList<double> &factors)
+{
+    for (double v : {inv.grossTotal, inv.netTotal, inv.totalVat, inv.totalDiscounted})
+        if (!fitsDecimal(v))
+            return true;
+    double vatSum = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const InvoiceLine &l = lines.at(i);
+        LineInput in;
+        in.amount = l.amount;
+        in.price = l.price;
+        in.total = l.total;
+        in.vatRate = l.vatRate;
+        in.discount = l.discount;
+        in.factor = factors.value(i);
+        const LineValues v = computeLine(in);
+        vatSum += double(v.lineVat);
+        for (double x : {in.total,          in.price,       v.quantity,     double(v.q),
+                         double(v.p),       v.invoicePrice, v.discountSum,  double(v.discountTotal),
+                         v.vatBase,         v.vatAmount,    double(v.cost), double(v.vatPercent),
+                         double(v.lineVat), double(v.d[0]), double(v.d[1]), double(v.d[2]),
+                         double(v.d[3]),    double(v.d[4]), vatSum,         double(toSingle(vatSum))})
+            if (!fitsDecimal(x))
+                return true;
+    }
+    return false;
 }
 
 QList<Problem> amountProblems(const InvoiceHeader &inv, const Plan &plan)

@@ -104,6 +104,12 @@ QList<Problem> problemsOf(const InvoiceHeader &invoice, const QList<InvoiceLine>
 // header rows and one per line at most, naming the first such column.
 QList<Problem> amountProblems(const InvoiceHeader &invoice, const Plan &plan);
 
+// Whether planning the invoice could give such an amount: every amount a
+// plan holds is one of the invoice's totals, a line's total, a value of the
+// line arithmetic or the sum of the lines' VAT. False means amountProblems()
+// would find nothing, so the check plans only the invoices this lets through.
+bool amountsMayNotFit(const InvoiceHeader &invoice, const QList<InvoiceLine> &lines, const QList<double> &factors);
+
 // --- output ----------------------------------------------------------------
 
 QStringList problemColumnTitles();

@@ -83,7 +83,12 @@ QList<Problem> PreflightCheck::checkInvoice(const InvoiceHeader &inv)
         found.lines << LineLookup{la.group.found, la.group.tip, la.group.eKod, la.card.found};
     }
     QList<Problem> problems = problemsOf(inv, lines, found);
-    if (!found.alreadyTransferred)
+    if (found.alreadyTransferred)
+        return problems;
+    QList<double> factors;
+    for (const LineAnswer &la : std::as_const(a.lines))
+        factors << la.group.carp;
+    if (amountsMayNotFit(inv, lines, factors))
         problems << amountProblems(inv, planInvoice(inv, lines, a));
     return problems;
 }

@@ -10,6 +10,7 @@
 #include "recording_prompter.h"
 
 #include <QAction>
+#include <QSemaphore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -588,8 +588,8 @@ void TestMainWindow::stoppingARun()
             &e.win,
             [&e, how, &handled, &repainted, &browsersOff, &loadOff] {
                 repainted = !e.win.grab().isNull();
-                browsersOff =
-                    !e.win.CariBul1->isEnabled() && !e.win.StokBul1->isEnabled() && !e.win.FaturaBul1->isEnabled();
+                browsersOff = !e.win.CariBul1->isEnabled() && !e.win.StokBul1->isEnabled() &&
+                              !e.win.FaturaBul1->isEnabled();
                 loadOff = !e.win.RzToolButton1->isEnabled() && !e.win.RzToolButton2->isEnabled();
                 if (how == QLatin1String("stop"))
                     QTest::mouseClick(e.win.StopButton, Qt::LeftButton);

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "transfer/csv.h"
+#include "transfer/plan.h"
 #include "transfer/preflight_check.h"
 
 #include <QtTest>
@@ -258,6 +259,52 @@ private slots:
         QFETCH(QString, b);
         QFETCH(double, expected);
         QCOMPARE(titleSimilarity(a, b), expected);
+    }
+
+    // The check plans only the invoices whose amounts may not fit; where the
+    // screen lets one through, the plan names the column.
+    void amountScreenAndPlan_data()
+    {
+        QTest::addColumn<double>("gross");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("expected"); // the planned column, empty when all fit
+        QTest::newRow("ordinary") << 118.0 << 2.0 << 100.0 << 0.0 << "";
+        QTest::newRow("header total") << 1e19 << 2.0 << 100.0 << 0.0 << "FATFISMALTOP = 1e+19";
+        QTest::newRow("line total") << 118.0 << 2.0 << -2e19 << 0.0 << "FATHARTUTAR = -2e+19";
+        QTest::newRow("quantity through the factor") << 118.0 << 1e10 << 100.0 << 1e10 << "FATHARMIKTAR = 1e+20";
+    }
+
+    void amountScreenAndPlan()
+    {
+        QFETCH(double, gross);
+        QFETCH(double, amount);
+        QFETCH(double, total);
+        QFETCH(double, factor);
+        QFETCH(QString, expected);
+        InvoiceHeader inv;
+        inv.ficheNo = QStringLiteral("B0001");
+        inv.grossTotal = gross;
+        inv.netTotal = 100;
+        inv.totalVat = 18;
+        inv.totalDiscounted = 100;
+        InvoiceLine line;
+        line.code = QStringLiteral("ITM1");
+        line.amount = amount;
+        line.price = 50;
+        line.total = total;
+        line.vatRate = 18;
+        Answers a;
+        a.customer.found = true;
+        a.customer.kod = QStringLiteral("120.01");
+        a.refNos = {1, 1, 1};
+        LineAnswer la;
+        la.group = {QStringLiteral("S"), QStringLiteral("STK1"), factor, true};
+        a.lines << la;
+        QCOMPARE(amountsMayNotFit(inv, {line}, {factor}), !expected.isEmpty());
+        const QList<Problem> found = amountProblems(inv, planInvoice(inv, {line}, a));
+        QCOMPARE(found.isEmpty() ? QString() : found.first().code, expected);
     }
 
     void problemListAsCsv()
