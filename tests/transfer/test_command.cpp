@@ -85,6 +85,49 @@ private slots:
         QCOMPARE(settingsBytes(), before);
     }
 
+    // Batched writes chosen by --batch or by [Aktarim] Mod=toplu: the log says
+    // so at the start, and the rows are those of the default mode.
+    void batchedWrites_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<bool>("batched");
+        QTest::newRow("default") << QStringList{} << QByteArray() << false;
+        QTest::newRow("option") << QStringList{QStringLiteral("--batch")} << QByteArray() << true;
+        QTest::newRow("settings key") << QStringList{} << QByteArray("[Aktarim]\r\nMod=toplu\r\n") << true;
+        QTest::newRow("settings key, capitals") << QStringList{} << QByteArray("[Aktarim]\r\nMod=TOPLU\r\n") << true;
+        QTest::newRow("settings key, other value") << QStringList{} << QByteArray("[Aktarim]\r\nMod=tek\r\n") << false;
+    }
+    void batchedWrites()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, setting);
+        QFETCH(bool, batched);
+        TransferFixture reference;
+        reference.standardData();
+        test::Harness h(reference);
+        h.engine.operatorName = QStringLiteral("SMMM Ali");
+        h.load();
+        h.run();
+
+        QFile f(m_settings);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(setting);
+        f.close();
+        const Outcome o = run(QStringList{QStringLiteral("--settings"), m_settings} + args);
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.out.contains(transfer::TransferEngine::batchModeLogLine()), batched);
+        if (batched)
+            QCOMPARE(o.out.at(4), transfer::TransferEngine::batchModeLogLine());
+        QCOMPARE(o.out.last(), QStringLiteral("İşlem Tamamlandı."));
+        // The run date of the command is today's: compare everything else.
+        const auto withoutRunDate = [](TransferFixture &fx) {
+            fx.eta().exec(QStringLiteral("UPDATE FATFIS SET FATFISDOVTAR=NULL"));
+            return fx.targetDump();
+        };
+        QCOMPARE(withoutRunDate(*m_fx), withoutRunDate(reference));
+    }
+
     void optionsOverrideTheFile()
     {
         const Outcome o =

@@ -423,18 +423,19 @@ private slots:
 
     // Ten lines (eight of them stock lines) and five accounting groups, once
     // each code has been seen: the statements sent per invoice, both ways of
-    // finding the customer, rows one statement each and batched. The bounds
-    // are the counts of the present engine (the goal is at most 35): a step
-    // that starts repeating a lookup per line or per invoice fails here.
+    // finding the customer, rows one statement each and batched. The reads
+    // are made per chunk of invoices, so an invoice costs its writes and its
+    // mark: 26 rows and updates + 1, or 8 batched statements + 1. A lookup
+    // that starts repeating per line or per invoice fails here.
     void statementsPerInvoice_data()
     {
         QTest::addColumn<bool>("byTaxNumber");
         QTest::addColumn<bool>("batchWrites");
         QTest::addColumn<int>("most");
-        QTest::newRow("tax number, row by row") << true << false << 31;
-        QTest::newRow("identity number, row by row") << false << false << 32;
-        QTest::newRow("tax number, batched") << true << true << 13;
-        QTest::newRow("identity number, batched") << false << true << 14;
+        QTest::newRow("tax number, row by row") << true << false << 27;
+        QTest::newRow("identity number, row by row") << false << false << 27;
+        QTest::newRow("tax number, batched") << true << true << 9;
+        QTest::newRow("identity number, batched") << false << true << 9;
     }
 
     void statementsPerInvoice()
