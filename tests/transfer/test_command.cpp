@@ -119,7 +119,15 @@ private slots:
         QCOMPARE(o.out.contains(transfer::TransferEngine::batchModeLogLine()), batched);
         if (batched)
             QCOMPARE(o.out.at(4), transfer::TransferEngine::batchModeLogLine());
-        QCOMPARE(o.out.last(), QStringLiteral("İşlem Tamamlandı."));
+        QCOMPARE(o.out.at(o.out.size() - 2), QStringLiteral("İşlem Tamamlandı."));
+        // The report names the mode too.
+        const QString prefix = QStringLiteral("Aktarım raporu: ");
+        QVERIFY(o.out.last().startsWith(prefix));
+        QFile report(o.out.last().mid(prefix.size()));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(report.readAll())
+                    .contains(batched ? QStringLiteral("\r\nYazma Biçimi;toplu;")
+                                      : QStringLiteral("\r\nYazma Biçimi;satır satır;")));
         // The run date of the command is today's: compare everything else.
         const auto withoutRunDate = [](TransferFixture &fx) {
             fx.eta().exec(QStringLiteral("UPDATE FATFIS SET FATFISDOVTAR=NULL"));
