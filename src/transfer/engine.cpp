@@ -112,13 +112,8 @@ RunResult TransferEngine::work()
             tellRest(i, QStringLiteral("Aktarım durduruldu"));
             break;
         }
-        if (i % Lookups::kChunk == 0) {
-            QList<const InvoiceHeader *> chunk;
-            for (int k = i; k < qMin(total, i + Lookups::kChunk); ++k)
-                if (m_listed.at(k).sendCnt == 0)
-                    chunk.append(&m_listed.at(k));
-            m_lookups.prepare(chunk);
-        }
+        if (i % Lookups::kChunk == 0)
+            m_lookups.prepareFrom(m_listed, i);
         if (m_listed.at(i).sendCnt == 0)
             processInvoice(m_listed.at(i));
         else

@@ -105,6 +105,15 @@ void Lookups::startRun(const QList<InvoiceHeader> &listed)
     });
 }
 
+void Lookups::prepareFrom(const QList<InvoiceHeader> &listed, int first)
+{
+    QList<const InvoiceHeader *> chunk;
+    for (qsizetype k = first; k < qMin<qsizetype>(listed.size(), first + kChunk); ++k)
+        if (listed.at(k).sendCnt == 0)
+            chunk.append(&listed.at(k));
+    prepare(chunk);
+}
+
 void Lookups::prepare(const QList<const InvoiceHeader *> &chunk)
 {
     m_lines.clear();

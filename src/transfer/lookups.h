@@ -32,6 +32,8 @@ public:
 
     // Reads what these invoices need that the run does not know yet.
     void prepare(const QList<const InvoiceHeader *> &chunk);
+    // prepare() for the unsent invoices of listed[first, first + kChunk).
+    void prepareFrom(const QList<InvoiceHeader> &listed, int first);
 
     // Answers for invoices of prepared chunks.
     QList<InvoiceLine> lines(qint64 invoiceRef) const;

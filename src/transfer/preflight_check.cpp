@@ -37,13 +37,8 @@ QList<Problem> PreflightCheck::run()
     QList<Problem> problems;
     const int total = int(listed.size());
     for (int i = 0; i < total; ++i) {
-        if (i % Lookups::kChunk == 0) {
-            QList<const InvoiceHeader *> chunk;
-            for (int k = i; k < qMin(total, i + Lookups::kChunk); ++k)
-                if (listed.at(k).sendCnt == 0)
-                    chunk.append(&listed.at(k));
-            m_lookups.prepare(chunk);
-        }
+        if (i % Lookups::kChunk == 0)
+            m_lookups.prepareFrom(listed, i);
         if (listed.at(i).sendCnt == 0) {
             ++m_checked;
             problems << checkInvoice(listed.at(i));

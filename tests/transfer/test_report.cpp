@@ -8,6 +8,8 @@
 #include "transfer/run_report.h"
 
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 using namespace tarvel;
 using namespace tarvel::transfer;
@@ -136,6 +138,25 @@ QString againstTarget(TransferFixture &fx, const QList<QStringList> &records)
     return wrong.join(QStringLiteral("; "));
 }
 
+// The standard three invoices (changed first by `change`), listed, and a
+// run report into `file` whose failures go to the harness's log.
+struct ReportedRun {
+    TransferFixture fx;
+    std::unique_ptr<Harness> h;
+    std::unique_ptr<RunReport> report;
+
+    explicit ReportedRun(const QString &file, const std::function<void(TransferFixture &)> &change = {})
+    {
+        fx.standardData();
+        if (change)
+            change(fx);
+        h = std::make_unique<Harness>(fx);
+        h->load();
+        report = std::make_unique<RunReport>(file, [this](const QString &l) { h->log << l; });
+        h->engine.observer = report.get();
+    }
+};
+
 } // namespace
 
 class ReportTest : public QObject {
@@ -218,18 +239,14 @@ private slots:
     {
         // B0001 is written; B0002's customer is gone from the target; B0003
         // is in the target already (an earlier run whose mark was lost).
-        TransferFixture fx;
-        fx.standardData();
-        fx.eta().exec(QStringLiteral("DELETE FROM CARKART WHERE CARKOD='120.02'"));
-        fx.eta().exec(QStringLiteral("INSERT INTO FATFIS (FATFISREFNO,FATFISEVRAKNO1,FATFISCARKOD,FATFISTAR) "
-                                     "VALUES (7,'B0003','120.01','2024-03-09 00:00:00')"));
-        Harness h(fx);
-        QCOMPARE(h.load(), 3);
-        RunReport report(reportFile(), [&h](const QString &l) { h.log << l; });
-        report.setSelection(QStringLiteral(" 3-MART"), QStringLiteral("B"));
-        h.engine.observer = &report;
-        h.run();
-        QVERIFY(report.ok());
+        ReportedRun run(reportFile(), [](TransferFixture &fx) {
+            fx.eta().exec(QStringLiteral("DELETE FROM CARKART WHERE CARKOD='120.02'"));
+            fx.eta().exec(QStringLiteral("INSERT INTO FATFIS (FATFISREFNO,FATFISEVRAKNO1,FATFISCARKOD,FATFISTAR) "
+                                         "VALUES (7,'B0003','120.01','2024-03-09 00:00:00')"));
+        });
+        run.report->setSelection(QStringLiteral(" 3-MART"), QStringLiteral("B"));
+        run.h->run();
+        QVERIFY(run.report->ok());
 
         const QList<QStringList> r = readReport(reportFile());
         QVERIFY2(!r.isEmpty(), "no report, or no byte-order mark");
@@ -254,7 +271,7 @@ private slots:
         QCOMPARE(inv.at(1).mid(1, 4), (QStringList{"07.03.2024", "C2", "AYŞE YILMAZ", ""}));
         QCOMPARE(inv.at(0).mid(10), (QStringList{"357,2", "302,7", "54,5", "310"}));
         QCOMPARE(inv.at(2).mid(10), (QStringList{"59", "50", "9", "50"}));
-        QCOMPARE(againstTarget(fx, inv), QString());
+        QCOMPARE(againstTarget(run.fx, inv), QString());
 
         QVERIFY(QDateTime::fromString(valueOf(r, QStringLiteral("Bitiş")), QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                     .isValid());
@@ -269,12 +286,8 @@ private slots:
 
     void runFailingHalfWay()
     {
-        TransferFixture fx;
-        fx.standardData();
-        Harness h(fx);
-        QCOMPARE(h.load(), 3);
-        RunReport report(reportFile(), [&h](const QString &l) { h.log << l; });
-        h.engine.observer = &report;
+        ReportedRun run(reportFile());
+        Harness &h = *run.h;
         QList<QStringList> afterFirst;
         h.engine.progress = [&](int done, int) {
             if (done != 1)
@@ -297,9 +310,9 @@ private slots:
         const QList<QStringList> inv = invoiceRecords(r);
         QCOMPARE(outcomes(inv), (QStringList{"B0001|Yazıldı||1|1|1", "B0002|Hata|" + error + "|||",
                                              "B0003|Ulaşılmadı|Aktarım hata ile bitti|||"}));
-        QCOMPARE(againstTarget(fx, inv), QString());
-        QCOMPARE(fx.marks().value(QStringLiteral("B0001")), 1);
-        QCOMPARE(fx.marks().value(QStringLiteral("B0002")), 0);
+        QCOMPARE(againstTarget(run.fx, inv), QString());
+        QCOMPARE(run.fx.marks().value(QStringLiteral("B0001")), 1);
+        QCOMPARE(run.fx.marks().value(QStringLiteral("B0002")), 0);
         QCOMPARE(valueOf(r, QStringLiteral("Durum")), QStringLiteral("Hata ile bitti: ") + error);
         QCOMPARE(valueOf(r, QStringLiteral("Yazılan")), QStringLiteral("1"));
         QCOMPARE(valueOf(r, QStringLiteral("Hatalı")), QStringLiteral("1"));
@@ -308,17 +321,12 @@ private slots:
 
     void stoppedRun()
     {
-        TransferFixture fx;
-        fx.standardData();
-        Harness h(fx);
-        QCOMPARE(h.load(), 3);
-        RunReport report(reportFile(), {});
-        h.engine.observer = &report;
-        h.engine.progress = [&](int done, int) {
+        ReportedRun run(reportFile());
+        run.h->engine.progress = [&run](int done, int) {
             if (done == 1)
-                h.engine.requestStop();
+                run.h->engine.requestStop();
         };
-        h.run();
+        run.h->run();
         const QList<QStringList> r = readReport(reportFile());
         QCOMPARE(outcomes(invoiceRecords(r)),
                  (QStringList{"B0001|Yazıldı||1|1|1", "B0002|Ulaşılmadı|Aktarım durduruldu|||",
@@ -332,17 +340,12 @@ private slots:
         QFile blocker(m_dir.filePath(QStringLiteral("dosya")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        TransferFixture fx;
-        fx.standardData();
-        Harness h(fx);
-        QCOMPARE(h.load(), 3);
-        RunReport report(m_dir.filePath(QStringLiteral("dosya/rapor.csv")), [&h](const QString &l) { h.log << l; });
-        h.engine.observer = &report;
-        const RunResult result = h.run();
+        ReportedRun run(m_dir.filePath(QStringLiteral("dosya/rapor.csv")));
+        const RunResult result = run.h->run();
         QCOMPARE(result.written, 3);
-        QVERIFY(!report.ok());
-        QCOMPARE(h.log.filter(QStringLiteral("Aktarım raporu yazılamadı")).size(), 1);
-        QCOMPARE(fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM FATFIS")).toInt(), 3);
+        QVERIFY(!run.report->ok());
+        QCOMPARE(run.h->log.filter(QStringLiteral("Aktarım raporu yazılamadı")).size(), 1);
+        QCOMPARE(run.fx.eta().value(QStringLiteral("SELECT COUNT(*) FROM FATFIS")).toInt(), 3);
     }
 };
 
