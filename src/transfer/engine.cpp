@@ -205,15 +205,7 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         a.operatorName = operatorName;
         a.runDate = runDate();
         const QList<InvoiceLine> lines = m_lookups.lines(inv.ref);
-        a.lines.reserve(lines.size());
-        for (const InvoiceLine &l : lines) {
-            LineAnswer la;
-            la.group = m_lookups.stockGroup(l.code);
-            const CardKind kind = cardKind(la.group);
-            if (kind != CardKind::None)
-                la.card = m_lookups.card(la.group.eKod, kind == CardKind::Service);
-            a.lines.append(la);
-        }
+        a.lines = m_lookups.lineAnswers(lines);
         const Plan plan = planInvoice(inv, lines, a);
         m_ctx.FatFisRefNo = plan.refNos.fatFis;
         m_ctx.StkFisRefNo = plan.refNos.stkFis;

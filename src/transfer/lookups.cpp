@@ -337,6 +337,21 @@ Card Lookups::card(const QString &code, bool service) const
     return (service ? m_serviceCards : m_stockCards).value(code);
 }
 
+QList<LineAnswer> Lookups::lineAnswers(const QList<InvoiceLine> &lines) const
+{
+    QList<LineAnswer> out;
+    out.reserve(lines.size());
+    for (const InvoiceLine &l : lines) {
+        LineAnswer la;
+        la.group = stockGroup(l.code);
+        const CardKind kind = cardKind(la.group);
+        if (kind != CardKind::None)
+            la.card = card(la.group.eKod, kind == CardKind::Service);
+        out.append(la);
+    }
+    return out;
+}
+
 QString Lookups::accountingCode(qint64 invoiceRef) const
 {
     return m_accountingCodes.value(invoiceRef);

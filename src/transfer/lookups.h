@@ -21,6 +21,8 @@
 
 namespace tarvel::transfer {
 
+struct LineAnswer;
+
 class Lookups {
 public:
     Lookups(db::Connection &target, db::Connection &source, const LogoNames &logo);
@@ -40,6 +42,8 @@ public:
     Customer customer(const InvoiceHeader &inv) const;
     StockGroup stockGroup(const QString &code) const;
     Card card(const QString &code, bool service) const;
+    // The mapping row and card of each line, as planning takes them.
+    QList<LineAnswer> lineAnswers(const QList<InvoiceLine> &lines) const;
     QString accountingCode(qint64 invoiceRef) const;
     RefNos nextRefNos() const;
     // A header with the same number, customer and date stands in the target.

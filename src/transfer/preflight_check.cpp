@@ -68,15 +68,9 @@ QList<Problem> PreflightCheck::checkInvoice(const InvoiceHeader &inv)
     a.refNos = m_lookups.nextRefNos();
     a.accountingCode = accountingCode;
     const QList<InvoiceLine> lines = m_lookups.lines(inv.ref);
-    for (const InvoiceLine &l : lines) {
-        LineAnswer la;
-        la.group = m_lookups.stockGroup(l.code);
-        const CardKind kind = cardKind(la.group);
-        if (kind != CardKind::None)
-            la.card = m_lookups.card(la.group.eKod, kind == CardKind::Service);
-        a.lines << la;
+    a.lines = m_lookups.lineAnswers(lines);
+    for (const LineAnswer &la : std::as_const(a.lines))
         found.lines << LineLookup{la.group.found, la.group.tip, la.group.eKod, la.card.found};
-    }
     QList<Problem> problems = problemsOf(inv, lines, found);
     if (found.alreadyTransferred)
         return problems;
