@@ -199,8 +199,9 @@ QList<Problem> problemsOf(const InvoiceHeader &inv, const QList<InvoiceLine> &li
         const QString &code = lines.at(i).code;
         const LineLookup la = a.lines.value(i);
         const int no = int(i + 1);
+        // The run's own reading of the type: S or empty a stock card, H a service.
+        const bool known = cardKind(StockGroup{la.tip, la.eKod, 0, la.mappingFound}) != CardKind::None;
         const QString t = db::trimControls(la.tip);
-        const bool known = t.isEmpty() || t == QLatin1String("S") || t == QLatin1String("H");
         if (!la.mappingFound)
             out << problemOf(inv, ProblemKind::NoMappingRow, code,
                              QStringLiteral("Satır boş kart bilgisiyle yazılır; stok hareketi yazılmaz"), no, code);
