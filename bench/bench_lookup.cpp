@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         // Customers: code and title searched on every key.
         ui::CariForm cari(s);
         ui::HareketForm hareket(s);
-        cari.setHareketForm(&hareket);
+        QObject::connect(&cari, &ui::CariForm::movementsRequested, &hareket, &ui::HareketForm::showMovements);
         cari.resize(1200, 700);
         cari.showList();
         QList<double> codeKeys, titleKeys;

@@ -39,7 +39,6 @@
 #include "demo/generator.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
-#include "transfer/statements.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -517,15 +516,12 @@ QPair<qint64, int> standInRun(const QString &server, const QString &driver, cons
     openSession(session, p);
     session.log = [](const QString &) {};
 
-    // The list as the load command reads it; the month goes in as a number
-    // (the stand-in does not convert a text compared with MONTH()).
     transfer::InvoiceList list(session);
-    list.qBilFat.setSql(transfer::sql::invoiceList(session.logo, count));
-    list.qBilFat.setInt(QStringLiteral("pTrans"), 0);
-    list.qBilFat.setText(QStringLiteral("pSeri"), QStringLiteral("B%"));
-    list.qBilFat.setInt(QStringLiteral("pAY"), 3);
-    list.qBilFat.open();
-    list.setListLoaded(true);
+    transfer::InvoiceList::Request request;
+    request.count = QString::number(count);
+    request.series = QStringLiteral("B");
+    request.month = QStringLiteral(" 3-MART");
+    list.load(request);
 
     transfer::TransferEngine engine(session, list);
     engine.options.batchWrites = batch;

@@ -4,6 +4,7 @@
 // own parser's limits.
 
 #include "db/dialect.h"
+#include "db/sqlite_functions.h"
 #include "db/types.h"
 
 #include <sqlite3.h>

@@ -15,6 +15,10 @@
 #include <limits>
 
 using namespace tarvel::reports;
+using tarvel::formatNumber;
+using tarvel::turkishFold;
+using tarvel::turkishLower;
+using tarvel::turkishUpper;
 
 namespace {
 

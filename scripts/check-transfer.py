@@ -4,7 +4,8 @@ a normal run, after a failed one or after the process was killed.
 
   check-transfer.py --logo LOGO.sqlite --eta ETA.sqlite
                     --pristine-logo LOGO0.sqlite --pristine-eta ETA0.sqlite
-                    [--firm 010] [--period 04] [--final] [--reference ETA_REF.sqlite]
+                    [--firm 010] [--period 04] [--final]
+                    [--reference ETA_REF.sqlite --started YYYY-MM-DD]
 
 The pristine files are copies taken before the first run. Checked:
 
@@ -20,13 +21,18 @@ The pristine files are copies taken before the first run. Checked:
 - the HARREFNO counters equal the highest numbers of FATFIS ('3'), STKFIS
   ('1') and CARFIS ('2');
 - with --reference (the target after one uninterrupted run on the same
-  pristine files): the written tables hold the same rows.
+  pristine files): the written tables hold the same rows. FATFISDOVTAR is
+  the date of the run that wrote the row, so runs on both sides of midnight
+  differ there: with --started (the date on which the first of the runs
+  started) each written FATFISDOVTAR must be a day from that date to the
+  date of the check, and the column is then left out of the comparison.
 
 Prints one summary line; exit status 0 when everything holds, 1 otherwise
 (each fault on its own line, at most 20 of each kind).
 """
 
 import argparse
+import datetime
 import sqlite3
 import sys
 from collections import Counter, defaultdict
@@ -65,6 +71,38 @@ def num(v):
     return 0.0 if v is None else float(v)
 
 
+def run_day(value):
+    """The day of a run date ('YYYY-MM-DD' with a midnight time, if any), or None."""
+    text = str(value or "")
+    try:
+        day = datetime.date.fromisoformat(text[:10])
+    except ValueError:
+        return None
+    return day if text[10:] in ("", " 00:00:00", " 00:00:00.000", "T00:00:00") else None
+
+
+def run_rows(db, table, fat0, started, checked_on):
+    """The rows of a table as the reference comparison sees them: with
+    `started`, the FATFISDOVTAR of each written header is checked to be the
+    day of a run (from `started` to `checked_on`) and replaced by None."""
+    cur = db.execute("SELECT * FROM %s ORDER BY 1, 2" % table)
+    rows = cur.fetchall()
+    if table != "FATFIS" or started is None:
+        return rows
+    names = [d[0].upper() for d in cur.description]
+    ref, dov = names.index("FATFISREFNO"), names.index("FATFISDOVTAR")
+    out = []
+    for r in rows:
+        if r[ref] > fat0:
+            day = run_day(r[dov])
+            if day is None or not started <= day <= checked_on:
+                fault("run date", "FATFIS %s: FATFISDOVTAR %r is not a day from %s to %s"
+                      % (r[ref], r[dov], started, checked_on))
+            r = r[:dov] + (None,) + r[dov + 1:]
+        out.append(r)
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--logo", required=True)
@@ -75,6 +113,7 @@ def main():
     ap.add_argument("--period", default="04")
     ap.add_argument("--final", action="store_true")
     ap.add_argument("--reference")
+    ap.add_argument("--started", type=datetime.date.fromisoformat)
     a = ap.parse_args()
 
     inv_t = "LG_%s_%s_INVOICE" % (a.firm, a.period)
@@ -207,9 +246,10 @@ def main():
     # --- the same rows as one uninterrupted run
     if a.reference:
         ref_db = connect(a.reference)
+        checked_on = datetime.date.today()  # after every run of the test
         for table in ("FATFIS", "FATHAR", "STKFIS", "STKHAR", "CARFIS", "CARHAR", "CARKART", "HARREFNO"):
-            got = eta.execute("SELECT * FROM %s ORDER BY 1, 2" % table).fetchall()
-            want = ref_db.execute("SELECT * FROM %s ORDER BY 1, 2" % table).fetchall()
+            got = run_rows(eta, table, fat0, a.started, checked_on)
+            want = run_rows(ref_db, table, fat0, a.started, checked_on)
             if Counter(got) != Counter(want):
                 fault("reference", "%s differs from the uninterrupted run (%d rows, expected %d)"
                       % (table, len(got), len(want)))

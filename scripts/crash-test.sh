@@ -8,7 +8,8 @@
 #
 # Programs come from $TARVEL_BIN_DIR (default $TARVEL_BUILD_DIR/bin, build/bin). Set
 # TARVEL_CRASH_SEED for a repeatable run. The work folder is removed at the
-# end unless TARVEL_CRASH_KEEP=1. Exit status 0 when every check held.
+# end unless TARVEL_CRASH_KEEP=1. Exit status 0 when every check held; 77
+# (skipped) without python3, 1 then under CI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-50}
@@ -19,7 +20,12 @@ RANDOM=$seed
 for p in tarvel-transfer tarvel-demo; do
   [ -x "$bin/$p" ] || { echo "crash-test: $bin/$p not built" >&2; exit 2; }
 done
-command -v python3 >/dev/null || { echo "crash-test: python3 needed" >&2; exit 2; }
+# Without python3 (the checker) the test is skipped (77), and fails under CI.
+if ! command -v python3 >/dev/null; then
+  echo "crash-test: python3 needed (package python3)" >&2
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-crash.XXXXXX")
 cleanup() {
@@ -53,6 +59,8 @@ cp "$work/pristine-logo.sqlite" "$work/ref/LOGO.sqlite"
 cp "$work/pristine-eta.sqlite" "$work/ref/ETA_DEMO_2024.sqlite"
 sed "s|sqlite:data|sqlite:ref|" "$ini" >"$work/ref.INI"
 grep -q "sqlite:ref" "$work/ref.INI" || { echo "crash-test: unexpected settings file from tarvel-demo" >&2; exit 2; }
+# The first run starts today; a run after midnight writes the next day as its date.
+started=$(date +%F)
 start=$(now)
 "$bin/tarvel-transfer" --settings "$work/ref.INI" --month " 3-MART" --series NONE --operator CRASH >/dev/null 2>&1
 startup=$(elapsed "$start")
@@ -108,7 +116,7 @@ done
 # A last run without a kill finishes the list.
 "${transfer[@]}" >"$work/round.out" 2>&1 || { echo "final run failed:"; cat "$work/round.out"; failed=1; }
 echo "final run: $(grep -c 'zaten aktarılmış' "$work/round.out" || true) invoice(s) marked without writing again; $(grep '^Toplam:' "$work/round.out")"
-if result=$(check --final --reference "$work/ref/ETA_DEMO_2024.sqlite"); then :; else failed=1; fi
+if result=$(check --final --reference "$work/ref/ETA_DEMO_2024.sqlite" --started "$started"); then :; else failed=1; fi
 echo "final check: $result"
 echo "$killed kills, $finished runs ended by themselves, $pending kills between the target's commit and the LOGO mark: $([ $failed = 0 ] && echo PASSED || echo FAILED)"
 exit $failed

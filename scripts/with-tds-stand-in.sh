@@ -8,8 +8,9 @@
 # databases, NAME.sqlite for database NAME) and TARVEL_TDS_LOG (one JSON line
 # per request). Without --dir a temporary folder is used and removed at the
 # end; without --log the log goes into that folder. When the stand-in or
-# python3 is not there, the command runs without those variables (the SQL
-# Server tests then skip) and a note goes to standard error.
+# python3 is not there, the command does not run: the script names what is
+# missing and exits with 77, which ctest reports as skipped; under CI (CI set,
+# where everything is installed) it exits with 1, a failure.
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,9 +36,14 @@ for candidate in python3 /usr/bin/python3; do
   if command -v "$candidate" >/dev/null 2>&1; then python="$candidate"; break; fi
 done
 if [ ! -f "$server" ] || [ -z "$python" ]; then
-  echo "with-tds-stand-in: stand-in ($server) or python3 not found; running without it" >&2
-  unset TARVEL_TDS_PORT TARVEL_TDS_DIR TARVEL_TDS_LOG
-  exec "$@"
+  [ -f "$server" ] || echo "with-tds-stand-in: the stand-in $server is missing" >&2
+  [ -n "$python" ] || echo "with-tds-stand-in: python3 is missing (package python3)" >&2
+  if [ -n "${CI:-}" ]; then
+    echo "with-tds-stand-in: FAIL: missing under CI, where everything is installed; $1 did not run" >&2
+    exit 1
+  fi
+  echo "with-tds-stand-in: SKIP: $1 did not run" >&2
+  exit 77
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tarvel-tds.XXXXXX")"

@@ -1,6 +1,8 @@
 #include "application.h"
 
+#include "app/startup.h"
 #include "app/widgets/guard.h"
+#include "reports/fonts.h"
 
 namespace tarvel::app {
 
@@ -9,7 +11,11 @@ Application::Application(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
-    setApplicationVersion(QStringLiteral("1.11"));
+    setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    // Qt's own buttons and dialogs in Turkish; the report fonts before any
+    // window lays text out.
+    installQtTranslations(*this);
+    reports::registerReportFonts();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -28,6 +34,7 @@ bool canShowWindows(QString *hint)
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    Q_UNUSED(hint);
     return true;
 #else
     if (hint)

@@ -24,7 +24,7 @@ QString creditText()
 
 QString secretKey(const IniFile &file, const QString &section, const QString &key)
 {
-    return QFileInfo(file.fileName()).absoluteFilePath() + u'|' + section + u'/' + key;
+    return credentialPath(QFileInfo(file.fileName()).absoluteFilePath()) + u'|' + section + u'/' + key;
 }
 
 AppSettings loadSettings(const IniFile &file, SecretStore &secrets)
@@ -123,9 +123,17 @@ SaveOutcome saveAfterConnect(IniFile &file, const AppSettings &values, const QDa
     batch.commit();
 
     if (outcome.secretsInFile && secrets.takeFallbackNotice())
+#ifdef Q_OS_WIN
+        // Qt's permissions only set read-only on Windows: the file stays as
+        // readable as its folder makes it.
+        outcome.notice = QStringLiteral("Parola kasası kullanılamıyor: parolalar ayar dosyasında kalıyor; dosyanın "
+                                        "klasörünü yalnız sizin okuyabileceğiniz bir yerde tutun (%1).")
+                             .arg(file.fileName());
+#else
         outcome.notice = QStringLiteral("Parola kasası kullanılamıyor: parolalar ayar dosyasında kalıyor, "
                                         "dosya yalnız sahibinin okuyabileceği hale getirildi (%1).")
                              .arg(file.fileName());
+#endif
     return outcome;
 }
 

@@ -69,7 +69,7 @@ struct SaveOutcome {
 
 // The writes after a connect, in their order, stored with one replacement of
 // the file. Passwords go to the secret store when it takes them (the file key
-// is then written empty), else into the file. Throws db::Error naming the file.
+// is then written empty), else into the file. Throws Error naming the file.
 SaveOutcome saveAfterConnect(IniFile &file, const AppSettings &values, const QDate &today, SecretStore &secrets);
 
 // The writes after the invoice list was loaded: [LOGO] Seri, [ETA] SMMM, [ETA] AY.

@@ -11,9 +11,7 @@
 #include "lookup/stoklist_window.h"
 #include "mapping/muhgrup_window.h"
 #include "mapping/stokset_window.h"
-#ifdef TARVEL_HAVE_REPORTS_UI
 #include "reports/ui/reportsui.h"
-#endif
 
 #include <QAction>
 #include <QWidget>
@@ -38,18 +36,22 @@ FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secre
     MuhGrup1 = add(new ui::MuhGrup(m_session, Menuler1));
     OnKontrol1 = add(new browser::OnKontrol(m_session, Menuler1->invoiceList(), Menuler1));
 
-    LoginForm1->setMainWindow(Menuler1);
-    CariForm1->setHareketForm(HareketForm1);
+    connect(LoginForm1, &connect::LoginForm::connected, this, [this] { showMainWindow(*Menuler1, m_settings); });
+    connect(CariForm1, &ui::CariForm::movementsRequested, HareketForm1, &ui::HareketForm::showMovements);
     StokList1->setReports(&m_reports);
     FatList1->setReports(&m_reports);
-#ifdef TARVEL_HAVE_REPORTS_UI
     // The preview and the designer report their errors like every command.
     reports::setErrorReporter([](QWidget *w, const QString &text) { ui::Prompter::instance().error(w, text); });
-#endif
     wireMenus();
 
     connect(LoginForm1, &QDialog::finished, this, &FormSet::endRequested);
     connect(Menuler1, &browser::Menuler::quitRequested, this, &FormSet::endRequested);
+}
+
+void FormSet::showMainWindow(browser::Menuler &main, const AppSettings &settings)
+{
+    main.setSavedValues(settings.SavedSeries, settings.SavedOperator, settings.SavedMonth);
+    ui::Prompter::instance().showModal(&main);
 }
 
 FormSet::~FormSet()
@@ -89,12 +91,8 @@ void FormSet::wireMenus()
     connect(m, &browser::Menuler::runningChanged, m, [this, m](bool running) {
         for (QWidget *w : std::initializer_list<QWidget *>{CariForm1, HareketForm1, StokList1, FatList1})
             w->setEnabled(!running);
-#ifdef TARVEL_HAVE_REPORTS_UI
         m->StokEtiketi1->setEnabled(!running);
         m->Fatura1->setEnabled(!running);
-#else
-        Q_UNUSED(m);
-#endif
     });
     on(m->OnKontrol1, [this] { OnKontrol1->runCheck(); });
     // What a double-click in the check window asks for.
@@ -103,14 +101,8 @@ void FormSet::wireMenus()
             [this, k](const QString &logoCode) { ui::guarded(k, [&] { StokSET1->openAt(logoCode); }); });
     connect(k, &browser::OnKontrol::customerRequested, k,
             [this, k](const QString &code) { ui::guarded(k, [&] { CariForm1->showCustomer(code); }); });
-#ifdef TARVEL_HAVE_REPORTS_UI
     on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports); });
     on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports); });
-#else
-    // Built without the report windows: the designer commands have nothing to open.
-    m->StokEtiketi1->setEnabled(false);
-    m->Fatura1->setEnabled(false);
-#endif
 }
 
 } // namespace tarvel::app

@@ -64,6 +64,10 @@ public:
     // The window of that name ("Menuler1"), nullptr when there is none.
     QWidget *form(const QString &name) const;
 
+    // After a connect: the main window gets the saved toolbar values and is
+    // shown modally over the login dialog.
+    static void showMainWindow(browser::Menuler &main, const AppSettings &settings);
+
 signals:
     // "İptal" or the close box of the login dialog, "Çıkış", "  Kapat  ".
     void endRequested();

@@ -1,8 +1,8 @@
 #include "inifile.h"
 
 #include "cp1254.h"
-#include "db/types.h"
-#include "savefile.h"
+#include "base/error.h"
+#include "base/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,9 +198,9 @@ QStringList lookupAll(QByteArrayView data, const QList<IniFile::Query> &queries)
     return out;
 }
 
-db::Error writeError(const QString &file, const QString &reason)
+Error writeError(const QString &file, const QString &reason)
 {
-    return db::Error(QStringLiteral("Ayar dosyası yazılamadı: %1 (%2)").arg(QDir::toNativeSeparators(file), reason));
+    return Error(QStringLiteral("Ayar dosyası yazılamadı: %1 (%2)").arg(QDir::toNativeSeparators(file), reason));
 }
 
 bool hasLineBreak(const QString &s)

@@ -33,7 +33,7 @@ public:
     QString readText(const QString &section, const QString &key, const QString &def) const;
     // Creates the file, the section or the key when missing (a new section at
     // the end of the file, a new key after the last line of its section, CRLF
-    // line ends), replaces the value otherwise. Throws db::Error naming the file.
+    // line ends), replaces the value otherwise. Throws Error naming the file.
     void writeText(const QString &section, const QString &key, const QString &value);
     // The date in the short date format (dd.MM.yyyy).
     void writeDate(const QString &section, const QString &key, const QDate &date);
@@ -66,7 +66,7 @@ public:
         Batch &writeDate(const QString &section, const QString &key, const QDate &date);
         // The stored file is readable and writable by its owner only.
         Batch &restrictToOwner();
-        // Throws db::Error naming the file; the old file is then unchanged.
+        // Throws Error naming the file; the old file is then unchanged.
         void commit();
 
     private:

@@ -1,16 +1,80 @@
 #include "secretstore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
-#ifdef TARVEL_HAVE_QTKEYCHAIN
-#include <qt6keychain/keychain.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winnetwk.h>
 #endif
+
+#include <qt6keychain/keychain.h>
 
 namespace tarvel {
 
-#ifdef TARVEL_HAVE_QTKEYCHAIN
+PathRules PathRules::host()
+{
+    PathRules rules;
+#ifdef Q_OS_WIN
+    rules.windows = true;
+    rules.shareOfDrive = [](const QString &drive) {
+        // A network drive's share; WNetGetConnectionW fails for a local one.
+        wchar_t remote[1024];
+        DWORD size = DWORD(std::size(remote));
+        const std::wstring local = drive.toStdWString();
+        if (WNetGetConnectionW(local.c_str(), remote, &size) != NO_ERROR)
+            return QString();
+        return QString::fromWCharArray(remote);
+    };
+#endif
+    return rules;
+}
+
+QString credentialPath(const QString &absolutePath, const PathRules &rules)
+{
+    if (!rules.windows)
+        return QDir::cleanPath(absolutePath);
+    QString p = absolutePath;
+    p.replace(u'/', u'\\');
+    // \\?\C:\… and \\?\UNC\server\share\… are the long-path spellings.
+    if (p.startsWith(QLatin1String("\\\\?\\UNC\\"), Qt::CaseInsensitive))
+        p = QLatin1String("\\\\") + p.mid(8);
+    else if (p.startsWith(QLatin1String("\\\\?\\")) || p.startsWith(QLatin1String("\\\\.\\")))
+        p = p.mid(4);
+    if (p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && rules.shareOfDrive) {
+        const QString share = rules.shareOfDrive(p.left(2).toUpper());
+        if (!share.isEmpty())
+            p = QString(share).replace(u'/', u'\\') + u'\\' + p.mid(2);
+    }
+    QString root;
+    QStringList rest;
+    if (p.startsWith(QLatin1String("\\\\"))) {
+        // \\server\share is the root of a UNC path.
+        rest = p.mid(2).split(u'\\', Qt::SkipEmptyParts);
+        root = QLatin1String("\\\\") + rest.mid(0, 2).join(u'\\');
+        rest = rest.mid(2);
+    } else {
+        const qsizetype colon = p.size() >= 2 && p.at(1) == u':' ? 2 : 0;
+        root = p.left(colon);
+        rest = p.mid(colon).split(u'\\', Qt::SkipEmptyParts);
+    }
+    QStringList parts;
+    for (const QString &part : std::as_const(rest)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    // Windows compares names by their upper-case form.
+    return (root + u'\\' + parts.join(u'\\')).toUpper();
+}
+
 
 namespace {
 
@@ -96,38 +160,5 @@ std::unique_ptr<SecretStore> makeDefaultSecretStore()
     return std::make_unique<KeychainSecretStore>();
 }
 
-#else // no qtkeychain: the store is never available
-
-KeychainSecretStore::KeychainSecretStore(const QString &service, int timeoutMs)
-    : m_service(service), m_timeoutMs(timeoutMs), m_failure(QStringLiteral("parola kasası desteği olmadan derlendi"))
-{
-}
-
-bool KeychainSecretStore::available()
-{
-    return false;
-}
-
-QString KeychainSecretStore::read(const QString &)
-{
-    return {};
-}
-
-bool KeychainSecretStore::write(const QString &, const QString &)
-{
-    return false;
-}
-
-bool keychainSupported()
-{
-    return false;
-}
-
-std::unique_ptr<SecretStore> makeDefaultSecretStore()
-{
-    return std::make_unique<NoSecretStore>();
-}
-
-#endif
 
 } // namespace tarvel

@@ -5,6 +5,7 @@
 // passwords stay in the file and the file is made readable by its owner only.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace tarvel {
@@ -58,6 +59,24 @@ private:
     int m_timeoutMs;
     QString m_failure;
 };
+
+// How a settings file's path is spelled in its credential keys, so that the
+// same file reached by another spelling finds the same passwords.
+struct PathRules {
+    // Windows: case, '/' or '\' as separator, a \\?\ prefix, "." and ".." do
+    // not matter; a mapped drive letter counts as the share it stands for.
+    bool windows = false;
+    // The share a drive letter is mapped to ("Z:" gives \\server\share),
+    // empty for a local drive. Unset: letters are kept.
+    std::function<QString(const QString &drive)> shareOfDrive;
+    // The rules of the system the program runs on.
+    static PathRules host();
+};
+
+// The absolute path of a file as its credential keys spell it: on Windows
+// \\SERVER\SHARE\DIR\FILE or C:\DIR\FILE, upper case, "." and ".." resolved;
+// elsewhere the cleaned path, case kept.
+QString credentialPath(const QString &absolutePath, const PathRules &rules = PathRules::host());
 
 // True when the library was built with qtkeychain.
 bool keychainSupported();

@@ -6,7 +6,7 @@ namespace tarvel::browser {
 
 QString mainCaption()
 {
-    return QStringLiteral("ETASQL -  Tarvel 1.11");
+    return QStringLiteral("ETASQL -  Tarvel " TARVEL_VERSION);
 }
 
 QStringList monthTexts()

@@ -265,6 +265,7 @@ void Menuler::buildStatusBar()
     bar->addPermanentWidget(ClockLabel);
 
     m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("clockTimer"));
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &Menuler::tick);
     tick();
@@ -272,7 +273,7 @@ void Menuler::buildStatusBar()
 
 void Menuler::tick()
 {
-    ClockLabel->setText(clockText(QDateTime::currentDateTime()));
+    ClockLabel->setText(clockText(clock ? clock() : QDateTime::currentDateTime()));
 }
 
 void Menuler::setSavedValues(const QString &series, const QString &operatorName, const QString &month)

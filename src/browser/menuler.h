@@ -12,12 +12,15 @@
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QThread;
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -87,6 +90,9 @@ public:
     QAction *TransferYaplamd1; // "Kaldır"
 
     QLabel *ClockLabel;
+    // The time the status bar shows, read on every tick of its one-second
+    // timer; the workstation clock by default.
+    std::function<QDateTime()> clock;
     QProgressBar *ProgressBar1; // during a run: invoices visited of invoices listed
     QPushButton *StopButton;    // during a run: stop after the current invoice
 

@@ -1,6 +1,7 @@
 #include "connect_command.h"
 
 #include "app/secretstore.h"
+#include "db/odbc_string.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -17,6 +18,13 @@ QString maskPasswords(QString text, QStringList passwords)
     for (const QString &p : std::as_const(passwords))
         text.replace(p, QStringLiteral("****"));
     return text;
+}
+
+QString settingsNotSavedText(const QString &settingsError)
+{
+    return QStringLiteral("Bağlantılar açıldı, ancak ayarlar kaydedilemedi; girilen değerler bir sonraki açılışta "
+                          "gelmeyecek. %1")
+        .arg(settingsError);
 }
 
 ConnectCommand::ConnectCommand(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets)
@@ -53,6 +61,16 @@ void ConnectCommand::openConnections(const LoginBoxes &boxes, const QString &dat
     source.trustServerCertificate = target.trustServerCertificate;
     source.baseDir = target.baseDir;
 
+    // Without a driver in the settings the system's best one is taken, and
+    // the log says when that is only the old one that comes with Windows.
+    if (target.driver.trimmed().isEmpty()
+        && (!db::isSqliteServer(target.server) || !db::isSqliteServer(source.server))) {
+        const db::OdbcDriverChoice choice = db::defaultOdbcDriverChoice();
+        target.driver = source.driver = choice.driver;
+        if (!choice.notice.isEmpty())
+            m_session.appendLog(choice.notice);
+    }
+
     try {
         m_session.target.open(target);
         m_session.source.open(source);
@@ -78,7 +96,7 @@ void ConnectCommand::open(const LoginBoxes &boxes)
     setSessionNames(boxes);
 }
 
-QString ConnectCommand::run(const LoginBoxes &boxes, const QDate &today)
+ConnectOutcome ConnectCommand::run(const LoginBoxes &boxes, const QDate &today)
 {
     const QString database = targetDatabaseName(boxes.cxFirma, boxes.cxDonem);
     m_settings.TargetServer = boxes.cxSunucu;
@@ -89,7 +107,14 @@ QString ConnectCommand::run(const LoginBoxes &boxes, const QDate &today)
 
     setSessionNames(boxes);
     m_settings.boxes = boxes;
-    return saveAfterConnect(m_file, m_settings, today, m_secrets).notice;
+    ConnectOutcome outcome;
+    try {
+        outcome.notice = saveAfterConnect(m_file, m_settings, today, m_secrets).notice;
+    } catch (const db::Error &e) {
+        // Both connections work: the session goes on without the remembered values.
+        outcome.settingsError = e.text();
+    }
+    return outcome;
 }
 
 } // namespace tarvel

@@ -3,7 +3,6 @@
 #include "app/secretstore.h"
 #include "app/widgets/guard.h"
 #include "app/widgets/prompter.h"
-#include "browser/menuler.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 
@@ -150,11 +149,11 @@ LoginBoxes LoginForm::boxes() const
 void LoginForm::RzDialogButtons1ClickOk()
 {
     const LoginBoxes b = boxes();
-    QString notice;
+    ConnectOutcome outcome;
     {
         const ui::BusyCursor busy;
         try {
-            notice = ConnectCommand(m_session, m_settings, m_file, m_secrets).run(b);
+            outcome = ConnectCommand(m_session, m_settings, m_file, m_secrets).run(b);
         } catch (...) {
             // A driver may quote its connection values back; no password
             // reaches the error box.
@@ -162,12 +161,16 @@ void LoginForm::RzDialogButtons1ClickOk()
             throw db::Error(maskSecrets(ui::errorText(std::current_exception()), secrets));
         }
     }
-    if (!notice.isEmpty())
-        m_session.appendLog(notice);
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->setSavedValues(m_settings.SavedSeries, m_settings.SavedOperator, m_settings.SavedMonth);
-    ui::Prompter::instance().showModal(m_mainWindow);
+    if (!outcome.notice.isEmpty())
+        m_session.appendLog(outcome.notice);
+    if (!outcome.settingsError.isEmpty()) {
+        // The connections are open and the work can go on; the operator
+        // learns that the typed values will not be there at the next start.
+        const QString text = settingsNotSavedText(outcome.settingsError);
+        m_session.appendLog(text);
+        ui::Prompter::instance().information(this, text, QStringLiteral("Ayarlar kaydedilemedi"));
+    }
+    emit connected();
 }
 
 void LoginForm::RzDialogButtons1ClickCancel()

@@ -1,8 +1,8 @@
 #pragma once
 // The login dialog LoginForm1 ("Giriş"): the addresses of the target (ETA SQL)
-// and source (LOGO) databases, "Bağlan" to open both connections and show the
-// main window modally, "İptal" to end the application. Constructing it reads
-// the settings file into its boxes.
+// and source (LOGO) databases, "Bağlan" to open both connections (and announce
+// it: the form set then shows the main window modally), "İptal" to end the
+// application. Constructing it reads the settings file into its boxes.
 
 #include "app/appsettings.h"
 
@@ -16,10 +16,6 @@ class SecretStore;
 class Session;
 } // namespace tarvel
 
-namespace tarvel::browser {
-class Menuler;
-}
-
 namespace tarvel::connect {
 
 class LoginForm : public QDialog {
@@ -29,9 +25,6 @@ public:
     // connect changes); file and secrets are where it is read from and written to.
     LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets,
               QWidget *parent = nullptr);
-
-    // The window "Bağlan" fills and shows modally; created after the dialog.
-    void setMainWindow(browser::Menuler *mainWindow) { m_mainWindow = mainWindow; }
 
     // The boxes as typed.
     LoginBoxes boxes() const;
@@ -51,11 +44,15 @@ public:
     QPushButton *CancelButton; // "İptal"
 
 public slots:
-    // "Bağlan": connect, remember the boxes, fill and show the main window.
-    // Raises db::Error (passwords masked) when the connect fails.
+    // "Bağlan": connect, remember the boxes, announce connected(). Raises
+    // db::Error (passwords masked) when the connect fails.
     void RzDialogButtons1ClickOk();
     // "İptal": closes the dialog, which ends the application.
     void RzDialogButtons1ClickCancel();
+
+signals:
+    // Both connections are open and the settings hold the saved toolbar values.
+    void connected();
 
 private:
     void showBoxes(const LoginBoxes &b);
@@ -64,7 +61,6 @@ private:
     AppSettings &m_settings;
     IniFile &m_file;
     SecretStore &m_secrets;
-    browser::Menuler *m_mainWindow = nullptr;
 };
 
 // The text with every non-empty secret replaced by "****".

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "odbc_string.h"
+
 #include <QDir>
 #include <QSet>
 
@@ -73,21 +75,35 @@ Backend &Connection::backend()
     return *m_backend;
 }
 
-void Connection::failStatementAt(quint64 n)
+void Connection::failAt(Step step, quint64 n)
 {
-    m_failAt = n == 0 ? 0 : m_count + n;
+    const int k = int(step);
+    m_failAt[k] = n == 0 ? 0 : m_count[k] + n;
+}
+
+void Connection::countStep(Step step)
+{
+    backend(); // a closed connection fails before anything is counted
+    const int k = int(step);
+    ++m_count[k];
+    if (m_failAt[k] != 0 && m_count[k] == m_failAt[k]) {
+        m_failAt[k] = 0;
+        static const char *const names[] = {"statement", "begin", "commit", "rollback"};
+        throw Error(QStringLiteral("Simulated failure of %1 %2").arg(QLatin1String(names[k])).arg(m_count[k]));
+    }
 }
 
 void Connection::countStatement(const QString &sql, const Params &params)
 {
     backend(); // a closed connection fails before anything is counted
-    ++m_count;
     if (m_trace)
         m_trace(sql, params);
-    if (m_failAt != 0 && m_count == m_failAt) {
-        m_failAt = 0;
-        throw Error(QStringLiteral("Simulated failure of statement %1").arg(m_count));
-    }
+    countStep(Step::Statement);
+}
+
+void Connection::countRequest()
+{
+    ++m_requests;
     if (m_before)
         m_before();
 }
@@ -95,6 +111,7 @@ void Connection::countStatement(const QString &sql, const Params &params)
 std::unique_ptr<Cursor> Connection::select(const QString &sql, const Params &params)
 {
     countStatement(sql, params);
+    countRequest();
     return backend().select(sql, params);
 }
 
@@ -103,6 +120,7 @@ std::unique_ptr<Cursor> Connection::selectOnDemand(const QString &sql, const Par
     if (m_engine != Engine::Sqlite)
         return select(sql, params);
     countStatement(sql, params);
+    countRequest();
     if (!m_reader)
         m_reader = makeSqliteBackend(m_params);
     return m_reader->select(sql, params);
@@ -153,27 +171,68 @@ QVariant Connection::selectValue(const QString &sql, const Params &params)
 qint64 Connection::execute(const QString &sql, const Params &params)
 {
     countStatement(sql, params);
+    countRequest();
     return backend().execute(sql, params);
 }
 
 int Connection::executeBatch(const QList<Statement> &statements)
 {
-    qint64 rows = 0;
-    for (const Statement &s : statements)
-        rows += execute(s.sql, s.params);
-    return int(rows);
+    if (statements.isEmpty())
+        return 0;
+    // The SQLite ODBC driver (tests) runs only the first statement of a text.
+    if (m_engine == Engine::Sqlite || odbcDriverKind(m_params.driver) == OdbcDriverKind::Sqlite) {
+        for (const Statement &s : statements)
+            execute(s.sql, s.params);
+        return int(statements.size());
+    }
+    backend();
+    // Every statement is checked before the first request goes out.
+    QList<OdbcBatchPart> parts;
+    parts.reserve(statements.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        parts << odbcBatchPart(statements.at(i).sql, statements.at(i).params, int(i));
+        if (parts.last().markers > kMaxBatchValues)
+            throw Error(QStringLiteral("Statement %1 of the batch binds %2 values; one request to SQL Server "
+                                       "takes at most %3.")
+                            .arg(i + 1)
+                            .arg(parts.last().markers)
+                            .arg(kMaxBatchValues));
+    }
+    int requests = 0;
+    for (qsizetype first = 0; first < parts.size();) {
+        qsizetype end = first;
+        qsizetype markers = 0;
+        while (end < parts.size() && markers + parts.at(end).markers <= kMaxBatchValues)
+            markers += parts.at(end++).markers;
+        for (qsizetype i = first; i < end; ++i)
+            countStatement(statements.at(i).sql, statements.at(i).params);
+        QString sql;
+        Params params;
+        params.reserve(markers);
+        for (qsizetype i = first; i < end; ++i) {
+            appendToBatch(sql, parts.at(i));
+            params += parts.at(i).params;
+        }
+        countRequest();
+        backend().execute(sql, params);
+        ++requests;
+        first = end;
+    }
+    return requests;
 }
 
 void Connection::begin()
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("Bir işlem (transaction) zaten açık."));
+    countStep(Step::Begin);
     backend().begin();
     m_inTransaction = true;
 }
 
 void Connection::commit()
 {
+    countStep(Step::Commit);
     backend().commit();
     m_inTransaction = false;
 }
@@ -183,7 +242,13 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    backend().rollback();
+    try {
+        countStep(Step::Rollback);
+        backend().rollback();
+    } catch (const Error &) {
+        close();
+        throw;
+    }
 }
 
 Transaction::Transaction(Connection &c)

@@ -1,5 +1,7 @@
 #include "dataset_model.h"
 
+#include "base/format.h"
+
 #include <QLocale>
 
 namespace tarvel::db {
@@ -16,11 +18,8 @@ QString displayText(const QVariant &v, bool currency)
         const double d = v.toDouble();
         return tr.toString(d, 'g', 15);
     }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return formatDateTime(v.toDateTime());
     default:
         return v.toString();
     }

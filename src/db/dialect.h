@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <optional>
 
-struct sqlite3;
-
 namespace tarvel::db {
 
 // "SELECT * INTO DB.dbo.T FROM [dbo].[S]": copy table S of the current
@@ -30,16 +28,5 @@ struct SqliteStatement {
 // numbers glued to keywords (0UNION), text literals used as column aliases,
 // @@IDENTITY. Throws Error for a text it cannot read (unterminated quote).
 SqliteStatement rewriteForSqlite(const QString &tsql);
-
-// Registers on a connection what the texts rely on: LIKE with Turkish
-// case-insensitive folding and [ ] character classes, MONTH() (also YEAR(),
-// DAY()), UPPER/LOWER by Turkish rules, and tarvel_int(), which the rewriter
-// puts around a value compared with MONTH() so that text converts to int as
-// on SQL Server. Also makes "x" always a name, never a text literal.
-// Throws Error when a function cannot be registered.
-void registerSqliteFunctions(sqlite3 *db);
-
-// Turkish upper-casing (i -> İ, ı -> I), as the search boxes need.
-QString turkishUpper(const QString &s);
 
 } // namespace tarvel::db

@@ -9,6 +9,7 @@
 #include "odbc_string.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <limits>
 #include <vector>
 
@@ -381,12 +382,27 @@ SQLRETURN OdbcBackend::run(Statement &st, const QString &sql, const Params &para
     const OdbcStatementText text = odbcStatementText(sql);
     QList<const Param *> bound;
     bound.reserve(text.names.size());
+    // A batch brings up to two thousand values: they are found by name through
+    // a table (the first of equal names, case ignored, as the plain search finds it).
+    QHash<QString, const Param *> byName;
+    if (params.size() > 16) {
+        byName.reserve(params.size());
+        for (const Param &p : params) {
+            const QString key = p.name.toCaseFolded();
+            if (!byName.contains(key))
+                byName.insert(key, &p);
+        }
+    }
     for (const QString &name : text.names) {
         const Param *found = nullptr;
-        for (const Param &p : params) {
-            if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
-                found = &p;
-                break;
+        if (!byName.isEmpty()) {
+            found = byName.value(name.toCaseFolded());
+        } else {
+            for (const Param &p : params) {
+                if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &p;
+                    break;
+                }
             }
         }
         if (!found)

@@ -2,6 +2,7 @@
 
 #include "odbc_api.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvel::db {
@@ -109,18 +110,36 @@ QStringList odbcDrivers()
     return names;
 }
 
-QString defaultOdbcDriver()
+OdbcDriverChoice chooseOdbcDriver(const QStringList &installed, bool windows)
 {
-    const QStringList installed = odbcDrivers();
     for (const char *name : {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server"}) {
         if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return QLatin1String(name);
+            return {QLatin1String(name), {}};
     }
+    if (!windows)
+        return {QStringLiteral("FreeTDS"), {}};
+    if (installed.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return {QStringLiteral("SQL Server"),
+                QStringLiteral("ODBC Driver 18 for SQL Server kurulu değil: Windows ile gelen eski \"SQL Server\" "
+                               "sürücüsü kullanılıyor (TLS 1.2 ve yeni veri türleri desteği yok). Microsoft'un "
+                               "ODBC Driver 18 for SQL Server sürücüsünü kurun.")};
+    throw Error(QStringLiteral("SQL Server için ODBC sürücüsü bulunamadı. Microsoft'un ODBC Driver 18 for SQL Server "
+                               "sürücüsünü kurun ya da ayar dosyasında [ODBC] Driver ile kurulu bir sürücüyü "
+                               "belirtin."));
+}
+
+OdbcDriverChoice defaultOdbcDriverChoice()
+{
 #ifdef _WIN32
-    return QStringLiteral("SQL Server");
+    return chooseOdbcDriver(odbcDrivers(), true);
 #else
-    return QStringLiteral("FreeTDS");
+    return chooseOdbcDriver(odbcDrivers(), false);
 #endif
+}
+
+QString defaultOdbcDriver()
+{
+    return defaultOdbcDriverChoice().driver;
 }
 
 QString odbcConnectionString(const ConnectionParams &params, bool forLog)
@@ -173,61 +192,125 @@ QString odbcConnectionString(const ConnectionParams &params, bool forLog)
     return parts.join(QLatin1Char(';'));
 }
 
-OdbcStatementText odbcStatementText(const QString &sql)
+namespace {
+
+// Where a scan of a statement text ended.
+enum class TextEnd { Closed, Open };
+
+// Copies sql with every :name outside quotes, brackets and comments replaced
+// by replacement(name); names receives the names in order of occurrence.
+template<typename Replacement>
+TextEnd replaceParameters(const QString &sql, QString &out, QStringList &names, Replacement replacement)
 {
-    OdbcStatementText out;
-    out.sql.reserve(sql.size());
+    out.reserve(out.size() + sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
+    TextEnd end = TextEnd::Closed;
     while (i < n) {
         const QChar c = sql.at(i);
         const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
-        qsizetype end = i + 1;
+        qsizetype stop = i + 1;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
             // 'text', "identifier", [identifier]; the closing character doubled stands for itself
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            while (end < n) {
-                if (sql.at(end) == close) {
-                    if (end + 1 < n && sql.at(end + 1) == close) {
-                        end += 2;
+            bool closed = false;
+            while (stop < n) {
+                if (sql.at(stop) == close) {
+                    if (stop + 1 < n && sql.at(stop + 1) == close) {
+                        stop += 2;
                         continue;
                     }
-                    ++end;
+                    ++stop;
+                    closed = true;
                     break;
                 }
-                ++end;
+                ++stop;
             }
+            if (!closed)
+                end = TextEnd::Open;
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            end = sql.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? n : end;
+            stop = sql.indexOf(QLatin1Char('\n'), i);
+            stop = stop < 0 ? n : stop;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             // T-SQL block comments nest
             int depth = 1;
-            end = i + 2;
-            while (end < n && depth > 0) {
-                if (sql.at(end) == QLatin1Char('/') && end + 1 < n && sql.at(end + 1) == QLatin1Char('*')) {
+            stop = i + 2;
+            while (stop < n && depth > 0) {
+                if (sql.at(stop) == QLatin1Char('/') && stop + 1 < n && sql.at(stop + 1) == QLatin1Char('*')) {
                     ++depth;
-                    end += 2;
-                } else if (sql.at(end) == QLatin1Char('*') && end + 1 < n && sql.at(end + 1) == QLatin1Char('/')) {
+                    stop += 2;
+                } else if (sql.at(stop) == QLatin1Char('*') && stop + 1 < n && sql.at(stop + 1) == QLatin1Char('/')) {
                     --depth;
-                    end += 2;
+                    stop += 2;
                 } else {
-                    ++end;
+                    ++stop;
                 }
             }
+            if (depth > 0)
+                end = TextEnd::Open;
         } else if (c == QLatin1Char(':') && isNameStart(next) && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
-            end = i + 2;
-            while (end < n && isNameChar(sql.at(end)))
-                ++end;
-            out.names << sql.mid(i + 1, end - i - 1);
-            out.sql += QLatin1Char('?');
-            i = end;
+            stop = i + 2;
+            while (stop < n && isNameChar(sql.at(stop)))
+                ++stop;
+            names << sql.mid(i + 1, stop - i - 1);
+            replacement(out, names.last());
+            i = stop;
             continue;
         }
-        out.sql += QStringView(sql).mid(i, end - i);
-        i = end;
+        out += QStringView(sql).mid(i, stop - i);
+        i = stop;
     }
+    return end;
+}
+
+} // namespace
+
+OdbcStatementText odbcStatementText(const QString &sql)
+{
+    OdbcStatementText out;
+    replaceParameters(sql, out.sql, out.names, [](QString &to, const QString &) { to += QLatin1Char('?'); });
     return out;
+}
+
+OdbcBatchPart odbcBatchPart(const QString &sql, const Params &params, int index)
+{
+    const QString prefix = QLatin1Char('b') + QString::number(index) + QLatin1Char('_');
+    OdbcBatchPart part;
+    QStringList names;
+    const TextEnd end = replaceParameters(sql, part.sql, names, [&prefix](QString &to, const QString &name) {
+        to += QLatin1Char(':') + prefix + name;
+    });
+    const QString where = QStringLiteral("Statement %1 of the batch").arg(index + 1);
+    if (end == TextEnd::Open)
+        throw Error(where + QStringLiteral(" ends inside a quote, a bracket or a comment."));
+    // A ';' of its own would leave an empty statement between two separators.
+    qsizetype length = part.sql.size();
+    while (length > 0 && (part.sql.at(length - 1).isSpace() || part.sql.at(length - 1) == QLatin1Char(';')))
+        --length;
+    part.sql.truncate(length);
+    if (part.sql.isEmpty())
+        throw Error(where + QStringLiteral(" is empty."));
+    part.markers = names.size();
+    for (const QString &name : std::as_const(names)) {
+        if (std::any_of(part.params.cbegin(), part.params.cend(), [&](const Param &p) {
+                return p.name.compare(prefix + name, Qt::CaseInsensitive) == 0;
+            }))
+            continue;
+        const auto found = std::find_if(params.cbegin(), params.cend(), [&](const Param &p) {
+            return p.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == params.cend())
+            throw Error(where + QStringLiteral(": no value was given for parameter :%1.").arg(name));
+        part.params.append(Param{prefix + found->name, found->type, found->value});
+    }
+    return part;
+}
+
+void appendToBatch(QString &batch, const OdbcBatchPart &part)
+{
+    // The line break ends a line comment at the end of the statement.
+    batch += part.sql;
+    batch += QLatin1String("\n;\n");
 }
 
 } // namespace tarvel::db

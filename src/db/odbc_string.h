@@ -24,7 +24,16 @@ QStringList odbcDrivers();
 
 // The driver used when the connection values name none: Microsoft's ODBC
 // driver for SQL Server when one is installed (newest first), otherwise
-// FreeTDS (or the "SQL Server" driver that ships with Windows).
+// FreeTDS, or on Windows the old "SQL Server" driver that ships with it, with
+// a notice for the log (it predates TLS 1.2 and the newer data types).
+// Windows without any of them: throws Error saying which driver to install.
+struct OdbcDriverChoice {
+    QString driver;
+    QString notice; // empty unless the choice deserves a line in the log
+};
+OdbcDriverChoice chooseOdbcDriver(const QStringList &installed, bool windows);
+// The choice among the drivers registered here, for this system.
+OdbcDriverChoice defaultOdbcDriverChoice();
 QString defaultOdbcDriver();
 
 // "DRIVER={…};SERVER=…;DATABASE=…;UID=…;PWD=…" for SQLDriverConnect. The
@@ -44,5 +53,22 @@ struct OdbcStatementText {
     QStringList names;
 };
 OdbcStatementText odbcStatementText(const QString &sql);
+
+// One statement made ready to travel in a batch with others: its :name
+// parameters renamed apart (:b<index>_name), so that equal names in different
+// statements stay apart; trailing blanks and ';' removed; only the values it
+// uses, renamed alike. markers counts the values the driver binds for it (a
+// name used twice is bound twice). Throws Error, naming the statement, for an
+// empty text, a text that ends inside a quote, bracket or comment (it would
+// swallow the statements after it), or a name without a value.
+struct OdbcBatchPart {
+    QString sql;
+    Params params;
+    qsizetype markers = 0;
+};
+OdbcBatchPart odbcBatchPart(const QString &sql, const Params &params, int index);
+// Adds a part to a batch text: the statement, a line break (which ends a line
+// comment at its end) and ';'.
+void appendToBatch(QString &batch, const OdbcBatchPart &part);
 
 } // namespace tarvel::db

@@ -7,6 +7,7 @@
 #include "connection.h"
 #include "dataset.h"
 #include "dialect.h"
+#include "sqlite_functions.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -14,20 +14,4 @@ const char *paramTypeName(ParamType t)
     return "text";
 }
 
-Error::Error(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
-{
-}
-
-QString trimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() < 33)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() < 33)
-        --e;
-    return s.mid(b, e - b);
-}
-
 } // namespace tarvel::db

@@ -2,10 +2,12 @@
 // Shared value types of the data layer: typed statement parameters and the
 // one error type every database failure is reported with.
 
+#include "base/error.h"
+#include "base/text.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 
 namespace tarvel::db {
 
@@ -22,15 +24,8 @@ struct Param {
 };
 using Params = QList<Param>;
 
-// A database or file failure. what() is UTF-8; text() is the driver's own message.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
+// A database or file failure: the system's one error type.
+using Error = tarvel::Error;
 
 enum class Engine { Sqlite, Odbc };
 
@@ -50,8 +45,6 @@ struct ConnectionParams {
     int statementTimeoutSeconds = 40;
 };
 
-// Trimming as the system does it: every character below code 33 removed at
-// both ends (blanks, tabs, line breaks and other control characters).
-QString trimControls(const QString &s);
+using tarvel::trimControls;
 
 } // namespace tarvel::db

@@ -72,6 +72,12 @@ void HareketForm::showList()
     activateWindow();
 }
 
+void HareketForm::showMovements()
+{
+    RzToolButton1Click();
+    showList();
+}
+
 CariForm::CariForm(Session &session, QWidget *parent) : QMainWindow(parent), m_s(session), m_lookup(session)
 {
     setObjectName(QStringLiteral("CariForm1"));
@@ -169,10 +175,9 @@ void CariForm::cxTextEdit2PropertiesChange()
 
 void CariForm::Hareketler1Click()
 {
-    if (!m_s.qCarKart.isOpen() || !m_hareket)
+    if (!m_s.qCarKart.isOpen())
         return;
-    m_hareket->RzToolButton1Click();
-    m_hareket->showList();
+    emit movementsRequested();
 }
 
 } // namespace tarvel::ui

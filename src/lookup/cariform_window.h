@@ -25,6 +25,8 @@ public:
     void RzToolButton1Click();
     // Shows the window, or brings it to the front.
     void showList();
+    // The movements of qCarKart's current customer, reloaded and shown.
+    void showMovements();
 
     lookup::MovementLookup &lookup() { return m_lookup; }
     BrowseGrid *grid() const { return m_grid; }
@@ -41,9 +43,6 @@ class CariForm : public QMainWindow {
 public:
     explicit CariForm(Session &session, QWidget *parent = nullptr);
 
-    // The window that "Hareketler" shows (created after this one).
-    void setHareketForm(HareketForm *form) { m_hareket = form; }
-
     // The main window's "Cari Bul": shows the list (or brings it to the front).
     void showList();
     // Shows the list searched by that customer code (the list as it is for an empty code).
@@ -51,19 +50,22 @@ public:
 
     void cxTextEdit1PropertiesChange(); // code search
     void cxTextEdit2PropertiesChange(); // title search
-    void Hareketler1Click();            // movements of the current customer
+    void Hareketler1Click();            // movements of the current customer: announces movementsRequested()
 
     QLineEdit *codeBox() const { return m_code; }
     QLineEdit *titleBox() const { return m_title; }
     BrowseGrid *grid() const { return m_grid; }
     QLabel *statusPane() const { return m_status; }
 
+signals:
+    // "Hareketler" with a customer list open; the form set shows HareketForm1.
+    void movementsRequested();
+
 private:
     void showStatus();
 
     Session &m_s;
     lookup::CustomerLookup m_lookup;
-    HareketForm *m_hareket = nullptr;
     QLineEdit *m_code;
     QLineEdit *m_title;
     BrowseGrid *m_grid;

@@ -1,6 +1,6 @@
 #include "lookup/customer_lookup.h"
 
-#include "db/dialect.h"
+#include "base/text.h"
 
 namespace tarvel::lookup {
 
@@ -46,7 +46,7 @@ bool CustomerLookup::titleSearch(const QString &text)
 {
     if (text.size() < minSearchLength)
         return false;
-    const QString upper = db::turkishUpper(text);
+    const QString upper = tarvel::turkishUpper(text);
     db::Dataset &q = m_s.qCarKart;
     q.close();
     q.setSql(titleSearchQuery());

@@ -56,9 +56,11 @@ FatList::FatList(Session &session, QWidget *parent) : QMainWindow(parent), m_loo
     m_grid = new BrowseGrid(&m_lookup.headers(), this);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     QList<db::DatasetModel::Column> cols;
-    for (const char *f : {"FATFISTAR", "FATFISEVRAKNO1", "FATFISTIPI", "FATFISCARKOD", "FATFISCARUNVAN",
-                          "FATFISKDVMATRAHI", "FATFISKDVTUTARI", "FATFISARATOPLAM", "FATFISGENTOPLAM"})
+    for (const char *f : {"FATFISTAR", "FATFISEVRAKNO1", "FATFISTIPI", "FATFISCARKOD", "FATFISCARUNVAN"})
         cols.append(gridColumn(QString::fromLatin1(f)));
+    // The money columns in one format: two decimals with Turkish grouping.
+    for (const char *f : {"FATFISKDVMATRAHI", "FATFISKDVTUTARI", "FATFISARATOPLAM", "FATFISGENTOPLAM"})
+        cols.append(gridColumn(QString::fromLatin1(f), {}, true, false, true));
     m_grid->setColumns(cols);
     setCentralWidget(m_grid);
 

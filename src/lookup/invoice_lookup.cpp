@@ -1,6 +1,6 @@
 #include "lookup/invoice_lookup.h"
 
-#include "db/dialect.h"
+#include "base/text.h"
 
 namespace tarvel::lookup {
 
@@ -43,8 +43,8 @@ void InvoiceLookup::search(const QString &code, const QString &joinText, const Q
 {
     m_headers.setSql(searchQuery(joinText));
     const QChar pct = QLatin1Char('%');
-    m_headers.setParam(QStringLiteral("pKod"), ParamType::Text, pct + db::turkishUpper(code) + pct);
-    m_headers.setParam(QStringLiteral("pUnvan"), ParamType::Text, pct + db::turkishUpper(title) + pct);
+    m_headers.setParam(QStringLiteral("pKod"), ParamType::Text, pct + tarvel::turkishUpper(code) + pct);
+    m_headers.setParam(QStringLiteral("pUnvan"), ParamType::Text, pct + tarvel::turkishUpper(title) + pct);
     m_headers.open();
 }
 

@@ -1,6 +1,6 @@
 #include "lookup/stock_lookup.h"
 
-#include "db/dialect.h"
+#include "base/text.h"
 
 namespace tarvel::lookup {
 
@@ -88,8 +88,8 @@ void StockLookup::search(const QString &value1, const QString &field1, const QSt
     const QString sql = searchQuery(field1, joinText, field2);
     m_stock.setSql(sql);
     const QChar pct = QLatin1Char('%');
-    m_stock.setParam(QStringLiteral("pDeger1"), ParamType::Text, pct + db::turkishUpper(value1) + pct);
-    m_stock.setParam(QStringLiteral("pDeger2"), ParamType::Text, pct + db::turkishUpper(value2) + pct);
+    m_stock.setParam(QStringLiteral("pDeger1"), ParamType::Text, pct + tarvel::turkishUpper(value1) + pct);
+    m_stock.setParam(QStringLiteral("pDeger2"), ParamType::Text, pct + tarvel::turkishUpper(value2) + pct);
     m_stock.open();
 }
 

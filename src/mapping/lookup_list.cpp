@@ -1,6 +1,6 @@
 #include "mapping/lookup_list.h"
 
-#include "db/dialect.h"
+#include "base/text.h"
 
 namespace tarvel::mapping {
 
@@ -11,7 +11,7 @@ LookupList::LookupList(QString keyField, QString displayField, QObject *parent)
 
 QString LookupList::fold(const QString &s)
 {
-    return db::turkishUpper(s);
+    return tarvel::turkishUpper(s);
 }
 
 void LookupList::load(const db::Dataset &ds)

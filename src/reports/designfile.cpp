@@ -1,6 +1,6 @@
 #include "reports/designfile.h"
 
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "reports/jsonutil.h"
 

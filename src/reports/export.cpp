@@ -1,6 +1,6 @@
 #include "reports/export.h"
 
-#include "app/savefile.h"
+#include "base/savefile.h"
 
 #include "reports/expression.h"
 #include "reports/render.h"
@@ -15,7 +15,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextStream>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -60,38 +59,6 @@ void exportPdf(const PreparedReport &report, const QString &fileName)
     }
     if (!painter.end())
         throw Error(QStringLiteral("'%1' yazılamadı.").arg(fileName));
-}
-
-void printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)
-{
-    if (report.pages.isEmpty())
-        return;
-    const int last = toPage <= 0 ? int(report.pages.size()) : qMin(toPage, int(report.pages.size()));
-    const int first = qMax(1, fromPage);
-    if (first > last)
-        return;
-    printer.setFullPage(true);
-    printer.setDocName(report.title.isEmpty() ? QStringLiteral("Rapor") : report.title);
-    auto setLayout = [&](const PreparedPage &page) {
-        // Printers get the sheet upright with the orientation, as their drivers expect.
-        const bool wide = page.width > page.height;
-        const QSizeF upright = wide ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
-        printer.setPageLayout(QPageLayout(QPageSize(upright, QPageSize::Millimeter),
-                                          wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                          QPageLayout::Millimeter));
-    };
-    setLayout(report.pages.at(first - 1));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Yazıcı açılamadı."));
-    for (int i = first; i <= last; ++i) {
-        if (i > first) {
-            setLayout(report.pages.at(i - 1));
-            printer.newPage();
-        }
-        renderPage(painter, report.pages.at(i - 1), printer.resolution());
-    }
-    painter.end();
 }
 
 QStringList exportJpeg(const PreparedReport &report, const QString &fileName, double dotsPerInch, int quality)
@@ -405,7 +372,10 @@ public:
             if (!probe.open(QIODevice::WriteOnly))
                 throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, probe.errorString()));
         }
-        m_wb = workbook_new(QFile::encodeName(fileName).constData());
+        // libxlsxwriter opens the file with its own fopen and reads the name
+        // as UTF-8 (on Windows it widens it from UTF-8): never the local
+        // 8-bit form, in which C:\Users\Şükrü\… has no spelling.
+        m_wb = workbook_new(fileName.toUtf8().constData());
         if (!m_wb)
             throw Error(QStringLiteral("'%1' yazılamadı.").arg(fileName));
     }

@@ -1,21 +1,15 @@
 #pragma once
-// Output of a prepared report: PDF (text stays text), printer, JPEG page
-// images, HTML and an Excel workbook. All throw db::Error when a file cannot
-// be written.
+// Output of a prepared report: PDF (text stays text), JPEG page images, HTML
+// and an Excel workbook (printing is in reports/ui/print.h). All throw Error
+// when a file cannot be written.
 
 #include "reports/prepared.h"
 
 #include <QStringList>
 
-class QPrinter;
-
 namespace tarvel::reports {
 
 void exportPdf(const PreparedReport &report, const QString &fileName);
-
-// Pages from..to (1-based, inclusive; 0 = to the end) on a printer that is
-// already set up (the print dialog's choice).
-void printReport(const PreparedReport &report, QPrinter &printer, int fromPage = 1, int toPage = 0);
 
 // One JPEG a page: the name itself for a single page, otherwise name_1.jpg,
 // name_2.jpg ... Returns the files written.

@@ -2,7 +2,7 @@
 
 #include "reports/datasource.h"
 
-#include "db/types.h"
+#include "base/error.h"
 
 #include <QLocale>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 namespace tarvel::reports {
 
-using db::Error;
+
 
 // ---------------------------------------------------------------- AST
 
@@ -53,6 +53,22 @@ NodePtr literal(const QVariant &v)
     n->kind = NodeKind::Literal;
     n->value = v;
     return n;
+}
+
+QVariant numberResult(double d)
+{
+    if (!std::isfinite(d))
+        throw Error(QStringLiteral("Hesap sonucu sayı değil (taşma ya da tanımsız)."));
+    return d;
+}
+
+
+double roundHalfAway(double v, int decimals)
+{
+    decimals = qBound(0, decimals, 15);
+    const QString s = fixedDecimal(std::fabs(v), decimals);
+    const double r = s.toDouble();
+    return v < 0 ? -r : r;
 }
 
 // ---------------------------------------------------------------- parser
@@ -472,131 +488,6 @@ private:
     int m_depth = 0;
 };
 
-// ---------------------------------------------------------------- evaluation helpers
-
-bool isNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isIntType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatType(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
-bool isDateLike(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
-}
-
-QDateTime toDateTime(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    if (v.typeId() == QMetaType::QString)
-        return parseDateTimeText(v.toString());
-    return {};
-}
-
-QVariant numberResult(double d)
-{
-    if (!std::isfinite(d))
-        throw Error(QStringLiteral("Hesap sonucu sayı değil (taşma ya da tanımsız)."));
-    return d;
-}
-
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    const bool an = isNullValue(a), bn = isNullValue(b);
-    if (an && bn)
-        return 0;
-    if (isNumeric(a) || isNumeric(b)) {
-        if ((isNumeric(a) || an) && (isNumeric(b) || bn)) {
-            const double x = an ? 0 : toNumber(a), y = bn ? 0 : toNumber(b);
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-    }
-    if (isDateLike(a) && isDateLike(b)) {
-        const QDateTime x = toDateTime(a), y = toDateTime(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const QString x = formatValue(a), y = formatValue(b);
-    const int c = x.compare(y);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// "2.67500000000000" style digits rounded half up at `decimals`.
-QString fixedDecimal(double a, int decimals)
-{
-    if (a >= 1e15)
-        return QString::number(a, 'f', decimals);
-    const int intDigits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
-    const int prec = a < 1 ? 15 : qBound(0, 15 - intDigits, 15);
-    QString s = QString::number(a, 'f', prec);
-    int dot = int(s.indexOf(QLatin1Char('.')));
-    QString intPart = dot < 0 ? s : s.left(dot);
-    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-    if (frac.size() <= decimals) {
-        frac += QString(decimals - frac.size(), QLatin1Char('0'));
-        return decimals > 0 ? intPart + QLatin1Char('.') + frac : intPart;
-    }
-    const bool up = frac.at(decimals) >= QLatin1Char('5');
-    QString digits = intPart + frac.left(decimals);
-    if (up) {
-        int i = int(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits.at(i) == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-            } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-    }
-    if (decimals == 0)
-        return digits;
-    return digits.left(digits.size() - decimals) + QLatin1Char('.') + digits.right(decimals);
-}
-
-QString defaultNumber(double d)
-{
-    if (!std::isfinite(d))
-        return QString::number(d);
-    if (d == std::floor(d) && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    QString s = QString::number(d, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
-
-double roundHalfAway(double v, int decimals)
-{
-    decimals = qBound(0, decimals, 15);
-    const QString s = fixedDecimal(std::fabs(v), decimals);
-    const double r = s.toDouble();
-    return v < 0 ? -r : r;
-}
 
 QVariant evalNode(const Node &n, const EvalEnv &env);
 
@@ -688,7 +579,7 @@ QVariant evalCall(const Node &n, const EvalEnv &env)
     if (f == QLatin1String("LOWER"))
         return turkishLower(formatValue(arg(0)));
     if (f == QLatin1String("TRIM"))
-        return db::trimControls(formatValue(arg(0)));
+        return trimControls(formatValue(arg(0)));
     if (f == QLatin1String("LEN"))
         return qlonglong(formatValue(arg(0)).size());
     if (f == QLatin1String("COPY")) {
@@ -969,211 +860,5 @@ TextTemplate TextTemplate::folded(const EvalEnv &env) const
     return t;
 }
 
-// ---------------------------------------------------------------- Turkish formatting
-
-QString turkishLower(const QString &s)
-{
-    QString t = s;
-    for (QChar &c : t) {
-        if (c == QLatin1Char('I'))
-            c = QChar(0x0131);
-        else if (c == QChar(0x0130))
-            c = QLatin1Char('i');
-    }
-    return t.toLower();
-}
-
-QString turkishUpper(const QString &s)
-{
-    QString t = s;
-    for (QChar &c : t) {
-        if (c == QLatin1Char('i'))
-            c = QChar(0x0130);
-        else if (c == QChar(0x0131))
-            c = QLatin1Char('I');
-    }
-    return t.toUpper();
-}
-
-QString turkishFold(const QString &s)
-{
-    return turkishLower(s);
-}
-
-QString formatNumber(double value, const QString &pattern)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    auto isCore = [](QChar c) {
-        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.');
-    };
-    int first = -1, last = -1;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('#') || c == QLatin1Char('0')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return defaultNumber(value);
-    while (first > 0 && isCore(pattern.at(first - 1)))
-        --first;
-    while (last + 1 < pattern.size() && isCore(pattern.at(last + 1)))
-        ++last;
-    const QString prefix = pattern.left(first);
-    const QString suffix = pattern.mid(last + 1);
-    const QString core = pattern.mid(first, last - first + 1);
-    const int dot = int(core.indexOf(QLatin1Char('.')));
-    const QString intPat = dot < 0 ? core : core.left(dot);
-    const QString decPat = dot < 0 ? QString() : core.mid(dot + 1);
-    const bool group = intPat.contains(QLatin1Char(','));
-    const int minInt = int(intPat.count(QLatin1Char('0')));
-    const int minDec = qMin(15, int(decPat.count(QLatin1Char('0'))));
-    const int maxDec = qMin(15, int(decPat.count(QLatin1Char('0')) + decPat.count(QLatin1Char('#'))));
-
-    QString digits = fixedDecimal(std::fabs(value), maxDec);
-    const int p = int(digits.indexOf(QLatin1Char('.')));
-    QString intPart = p < 0 ? digits : digits.left(p);
-    QString frac = p < 0 ? QString() : digits.mid(p + 1);
-    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0')))
-        intPart.remove(0, 1);
-    bool zero = true;
-    for (QChar c : intPart + frac)
-        if (c != QLatin1Char('0'))
-            zero = false;
-    if (intPart.size() < minInt)
-        intPart.prepend(QString(minInt - intPart.size(), QLatin1Char('0')));
-    if (minInt == 0 && intPart == QLatin1String("0") && !frac.isEmpty())
-        intPart.clear();
-    if (group && intPart.size() > 3) {
-        QString g;
-        const int len = int(intPart.size());
-        for (int i = 0; i < len; ++i) {
-            if (i > 0 && (len - i) % 3 == 0)
-                g += QLatin1Char('.');
-            g += intPart.at(i);
-        }
-        intPart = g;
-    }
-    QString number = intPart;
-    if (!frac.isEmpty())
-        number += QLatin1Char(',') + frac;
-    if (number.isEmpty())
-        number = QStringLiteral("0");
-    const bool negative = value < 0 && !zero;
-    return prefix + (negative ? QStringLiteral("-") : QString()) + number + suffix;
-}
-
-QDateTime parseDateTimeText(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.size() < 10 || t.size() > 26 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
-        return {};
-    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return {};
-    if (t.size() == 10)
-        return d.startOfDay();
-    QString rest = t.mid(11);
-    QTime time = QTime::fromString(rest, QStringLiteral("HH:mm:ss.zzz"));
-    if (!time.isValid())
-        time = QTime::fromString(rest.left(8), QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        time = QTime::fromString(rest.left(5), QStringLiteral("HH:mm"));
-    if (!time.isValid())
-        return {};
-    return QDateTime(d, time);
-}
-
-double toNumber(const QVariant &v, bool *ok)
-{
-    if (ok)
-        *ok = true;
-    if (isIntType(v) || isFloatType(v) || v.typeId() == QMetaType::Bool)
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString) {
-        bool good = false;
-        const double d = v.toString().trimmed().toDouble(&good);
-        if (good && std::isfinite(d))
-            return d;
-    }
-    if (ok)
-        *ok = false;
-    return 0;
-}
-
-bool isNumeric(const QVariant &v)
-{
-    return isIntType(v) || isFloatType(v);
-}
-
-bool toBool(const QVariant &v)
-{
-    if (isNullValue(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (isNumeric(v))
-        return v.toDouble() != 0;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = turkishUpper(v.toString().trimmed());
-        if (s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("FALSE") || s == QStringLiteral("HAYIR")
-            || s == QLatin1String("F") || s == QLatin1String("H") || s == QLatin1String("N"))
-            return false;
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        return ok ? d != 0 : true;
-    }
-    return true;
-}
-
-QString formatValue(const QVariant &value, const QString &pattern)
-{
-    static const QLocale tr(QLocale::Turkish, QLocale::Turkey);
-    const bool numberPattern = pattern.contains(QLatin1Char('0')) || pattern.contains(QLatin1Char('#'));
-    if (!pattern.isEmpty()) {
-        if (numberPattern) {
-            if (isNullValue(value))
-                return formatNumber(0, pattern);
-            bool ok = false;
-            const double d = toNumber(value, &ok);
-            if (ok && value.typeId() != QMetaType::Bool)
-                return formatNumber(d, pattern);
-        } else {
-            if (isNullValue(value))
-                return {};
-            if (value.typeId() == QMetaType::QTime)
-                return tr.toString(value.toTime(), pattern);
-            const QDateTime dt = toDateTime(value);
-            if (dt.isValid())
-                return tr.toString(dt, pattern);
-        }
-    }
-    if (isNullValue(value))
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return defaultNumber(value.toDouble());
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
-    default:
-        return value.toString();
-    }
-}
 
 } // namespace tarvel::reports

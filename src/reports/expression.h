@@ -13,6 +13,8 @@
 //
 // Numbers and dates are shown the Turkish way (1.234,56; 05.03.2024).
 
+#include "reports/values.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -110,24 +112,5 @@ private:
 
 // Evaluates a stand-alone expression (no fields, no aggregates). Throws db::Error.
 QVariant evaluate(const QString &expression);
-
-// --- Turkish text and value formatting ---
-QString turkishLower(const QString &s);
-QString turkishUpper(const QString &s);
-// Case folding for searches: "İSTANBUL", "istanbul" and "Istanbul" differ as Turkish
-// requires (I folds to ı, İ to i).
-QString turkishFold(const QString &s);
-// Number with a pattern of # 0 , . and literal text around it; grouping with
-// '.', decimals with ','. Rounds half away from zero at the shown decimals.
-QString formatNumber(double value, const QString &pattern);
-// A value shown with a pattern (number pattern when it holds 0 or #, date
-// pattern in Qt notation otherwise) or, with an empty pattern, the default way.
-QString formatValue(const QVariant &value, const QString &pattern = {});
-// Reads "yyyy-MM-dd[ HH:mm:ss[.zzz]]" texts (dates as the embedded engine stores them).
-QDateTime parseDateTimeText(const QString &text);
-// A value as a number when it is one (or a text that reads as one); *ok tells.
-double toNumber(const QVariant &v, bool *ok = nullptr);
-bool isNumeric(const QVariant &v);
-bool toBool(const QVariant &v);
 
 } // namespace tarvel::reports

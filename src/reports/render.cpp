@@ -1,6 +1,7 @@
 #include "reports/render.h"
 
 #include "reports/expression.h"
+#include "reports/fonts.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -182,7 +183,7 @@ void drawBarcode(Ctx &c, const Primitive &pr)
     if (!g->texts.isEmpty()) {
         c.p.setPen(Qt::black);
         for (const BarcodeGeometry::Text &t : g->texts) {
-            QFont f(QStringLiteral("DejaVu Sans"));
+            QFont f(fontFamilyInUse(defaultFontFamily()));
             const double sizePx = t.size * qMin(sx, sy) * 0.85;
             f.setPointSizeF(qMax(0.1, sizePx * 72.0 / qMax(1, c.p.device()->logicalDpiY())));
             f.setHintingPreference(QFont::PreferNoHinting);

@@ -1,5 +1,7 @@
 #include "reports/textlayout.h"
 
+#include "reports/fonts.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -41,7 +43,8 @@ QString cacheKey(const QString &text, const FontSpec &f, double width, bool wrap
 
 QFont makeFont(const FontSpec &spec)
 {
-    QFont f(spec.family);
+    // The bundled faces, or the default family for one the machine lacks.
+    QFont f(fontFamilyInUse(spec.family));
     f.setPointSizeF(qBound(1.0, spec.pointSize, 500.0));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);

@@ -10,6 +10,7 @@
 
 #include "app/appsettings.h"
 #include "app/secretstore.h"
+#include "app/startup.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 #include "db/types.h"
@@ -110,6 +111,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-transfer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    app::useUtf8Console();
+    app::installQtTranslations(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -152,9 +156,12 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt,
                        checkOpt, reportOpt});
+    const QCommandLineOption version = parser.addVersionOption();
 
+    // The message first, then where the options are described.
     const auto usageError = [&](const QString &message) {
-        err << message << '\n' << parser.helpText();
+        err << message << '\n'
+            << QStringLiteral("Seçenekler için: %1 --help").arg(QCoreApplication::applicationName()) << '\n';
         err.flush();
         return 2;
     };
@@ -163,6 +170,10 @@ int main(int argc, char *argv[])
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         out << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -1,6 +1,6 @@
 #include "preflight.h"
 
-#include "app/savefile.h"
+#include "base/savefile.h"
 #include "csv.h"
 #include "db/types.h"
 #include "line_math.h"

@@ -26,6 +26,7 @@ public:
 
     QList<Box> boxes;
     QList<bool> answers;         // next answers to questions; No when empty
+    QList<Choice> choices;       // next answers to Yes/No/Cancel questions; Cancel when empty
     int busyDepth = 0;           // busy cursor shown now (nesting)
     int busyShown = 0;           // how often it was shown
     QList<QWidget *> modalShown; // windows shown modally, in order
@@ -42,6 +43,11 @@ public:
     {
         add("question", text, title);
         return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    Choice questionWithCancel(QWidget *, const QString &text, const QString &title) override
+    {
+        add("question", text, title);
+        return choices.isEmpty() ? Choice::Cancel : choices.takeFirst();
     }
     void setBusy(bool busy) override
     {

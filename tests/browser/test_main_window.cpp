@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -220,10 +221,14 @@ void TestMainWindow::clockAndAbout()
     QFETCH(QString, text);
     QCOMPARE(browser::clockText(when), text);
 
+    // The status bar shows the clock's time at each tick of its timer.
     Env e;
-    const QDateTime before = QDateTime::currentDateTime();
-    const QString shown = e.win.ClockLabel->text();
-    QVERIFY2(shown == browser::clockText(before) || shown == browser::clockText(before.addSecs(-1)), qPrintable(shown));
+    e.win.clock = [&] { return when; };
+    QTimer *timer = e.win.findChild<QTimer *>(QStringLiteral("clockTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(e.win.ClockLabel->text(), text);
 
     e.win.Hakknda2->trigger();
     QCOMPARE(e.prompter.informations().size(), 1);

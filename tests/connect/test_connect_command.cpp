@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -285,16 +286,18 @@ void TestConnectCommand::settingsNotWritable()
     LoginBoxes boxes = goodBoxes();
     boxes.cxSunucu = boxes.cxSunucu2 = QStringLiteral("sqlite:") + m_dbDir;
 
-    QString message;
-    try {
-        cmd.run(boxes, QDate(2024, 3, 5));
-    } catch (const db::Error &e) {
-        message = e.text();
-    }
-    QVERIFY2(message.contains(QDir::toNativeSeparators(iniPath)), qPrintable(message));
+    // The connect stands: both connections and the price types stay open for
+    // the session, and the outcome names the file that was not written.
+    const ConnectOutcome outcome = cmd.run(boxes, QDate(2024, 3, 5));
+    QVERIFY2(outcome.settingsError.contains(QDir::toNativeSeparators(iniPath)), qPrintable(outcome.settingsError));
+    QVERIFY2(outcome.settingsError.startsWith(QStringLiteral("Ayar dosyası yazılamadı: ")),
+             qPrintable(outcome.settingsError));
     QVERIFY(session.target.isOpen());
     QVERIFY(session.source.isOpen());
     QVERIFY(session.qFiyatTip.isOpen());
+    QCOMPARE(session.targetFirm, boxes.cxFirma);
+    QCOMPARE(session.logo.firm, boxes.cxDonem2);
+    QVERIFY(!QFileInfo(iniPath).exists());
 }
 
 QTEST_GUILESS_MAIN(TestConnectCommand)

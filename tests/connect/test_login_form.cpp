@@ -5,12 +5,14 @@
 #include "app/inifile.h"
 #include "app/secretstore.h"
 #include "app/widgets/dbgrid.h"
+#include "app/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "demo_fixture.h"
 #include "recording_prompter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,7 @@ struct Env {
         : ini(settingsFile.isEmpty() ? fx.settingsFile() : settingsFile)
         , login(session, settings, ini, secrets)
     {
-        login.setMainWindow(&main);
+        QObject::connect(&login, &LoginForm::connected, [this] { app::FormSet::showMainWindow(main, settings); });
         login.show();
     }
 };
@@ -60,6 +62,7 @@ private slots:
     void withoutSettingsFile();
     void layout();
     void connectShowsMainWindow();
+    void settingsNotWrittenStillConnects();
     void failures_data();
     void failures();
     void passwordsNeverShown();
@@ -133,6 +136,37 @@ void TestLoginForm::connectShowsMainWindow()
     QCOMPARE(e.prompter.busyDepth, 0);
     QVERIFY(e.prompter.busyShown > 0);
     QVERIFY(!e.ini.read().readText(QStringLiteral("Login"), QStringLiteral("LastLogin "), QString()).isEmpty());
+}
+
+// Both connections open but the settings file refuses the write (here it is
+// over the size the program writes; on Windows a read-only program folder or
+// a file held by another program): the work goes on, the operator is told.
+void TestLoginForm::settingsNotWrittenStillConnects()
+{
+    Env e;
+    {
+        QFile f(e.ini.fileName());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[Dolgu]\r\n");
+        const QByteArray filler = QByteArray(98, 'x') + "\r\n";
+        while (f.size() <= 1024 * 1024)
+            f.write(filler);
+    }
+    const QByteArray before = readBytes(e.ini.fileName());
+
+    QTest::mouseClick(e.login.OkButton, Qt::LeftButton);
+
+    QVERIFY2(e.prompter.errors().isEmpty(), qPrintable(e.prompter.errors().join('\n')));
+    QCOMPARE(e.prompter.modalShown, QList<QWidget *>{&e.main});
+    QVERIFY(e.session.target.isOpen());
+    QVERIFY(e.session.source.isOpen());
+    QCOMPARE(e.prompter.boxes.size(), 1);
+    const test::RecordingPrompter::Box &box = e.prompter.boxes.first();
+    QCOMPARE(box.kind, QStringLiteral("information"));
+    QCOMPARE(box.title, QStringLiteral("Ayarlar kaydedilemedi"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Bağlantılar açıldı, ancak ayarlar kaydedilemedi")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(e.ini.fileName())), qPrintable(box.text));
+    QCOMPARE(readBytes(e.ini.fileName()), before);
 }
 
 void TestLoginForm::failures_data()

@@ -3,6 +3,7 @@
 // rewriting rules are checked one by one.
 
 #include "db/dialect.h"
+#include "db/sqlite_functions.h"
 #include "db/types.h"
 
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 using namespace tarvel::db;
+using tarvel::turkishUpper;
 
 namespace {
 

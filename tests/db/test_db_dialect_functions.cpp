@@ -3,6 +3,7 @@
 // comparison helper, UPPER/LOWER by Turkish rules.
 
 #include "db/dialect.h"
+#include "db/sqlite_functions.h"
 #include "db/types.h"
 
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 using namespace tarvel::db;
+using tarvel::turkishUpper;
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include "db/backend.h"
 
+#include "long_values.h"
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -48,6 +50,8 @@ private slots:
     void typedValuesComeBackExactly_data();
     void typedValuesComeBackExactly();
     void longTextsCompareWithEquals();
+    void longValuesComeBackWhole_data();
+    void longValuesComeBackWhole();
     void columnsAndValueTypes();
     void namedParametersBoundInOrder();
     void missingParameterIsNamed();
@@ -68,7 +72,7 @@ void OdbcBackendTest::initTestCase()
 {
     m_driver = tarvel::test::odbcDriver(QStringLiteral("SQLite3"));
     if (m_driver.isEmpty())
-        QSKIP("The SQLite3 ODBC driver is not installed (package libsqliteodbc).");
+        tarvel::test::requirePrerequisites({tarvel::test::missingOdbcDriver(QStringLiteral("SQLite3"))});
     QVERIFY(m_dir.isValid());
     m_file = m_dir.filePath(QStringLiteral("odbc.sqlite"));
     RawDb(m_file, RawDb::Open::Shared)
@@ -78,6 +82,7 @@ void OdbcBackendTest::initTestCase()
             " at datetime, raw blob);"
             "INSERT INTO kinds VALUES (7, 5000000000, 2.5, 12.125, 'Şule', '2024-02-29 13:45:56.123', x'00ff10');"
             "INSERT INTO kinds VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+            "CREATE TABLE longs (id int, t text, b blob);"
             "CREATE TABLE marks (id int, sent int);"
             "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
 }
@@ -172,6 +177,21 @@ void OdbcBackendTest::longTextsCompareWithEquals()
         readAll(*b, QStringLiteral("SELECT id FROM vals WHERE t = :t"), {param("t", ParamType::Text, longText)});
     QCOMPARE(r.rows.size(), 1);
     QCOMPARE(r.rows.at(0).at(0).toLongLong(), 1);
+}
+
+// Texts (a 9,000-character one among them) and blobs over 8 KB come back
+// whole through the SQLite driver.
+void OdbcBackendTest::longValuesComeBackWhole_data()
+{
+    tarvel::test::addLongValueRows();
+}
+
+void OdbcBackendTest::longValuesComeBackWhole()
+{
+    QFETCH(QVariant, value);
+    auto b = open();
+    const QString problem = tarvel::test::longValueProblem(*b, m_file, value);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void OdbcBackendTest::columnsAndValueTypes()

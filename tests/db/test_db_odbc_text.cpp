@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tarvel::db;
 
 class OdbcTextTest : public QObject {
@@ -21,8 +23,14 @@ private slots:
     void driverKind_data();
     void driverKind();
     void emptyDriverFallsBackToAnInstalledDefault();
+    void driverChoice_data();
+    void driverChoice();
+    void windowsWithoutAnyDriverIsRefused();
     void statementText_data();
     void statementText();
+    void batchBindsEachStatementsOwnValues();
+    void batchRefusesStatementsThatCannotBeJoined_data();
+    void batchRefusesStatementsThatCannotBeJoined();
 };
 
 static ConnectionParams values(const QString &driver, const QString &server, const QString &database,
@@ -263,6 +271,54 @@ void OdbcTextTest::emptyDriverFallsBackToAnInstalledDefault()
         QVERIFY(s.endsWith(QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8")));
 }
 
+// Newest Microsoft driver first; on Windows the old "SQL Server" driver only
+// with a line for the log; FreeTDS elsewhere.
+void OdbcTextTest::driverChoice_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("notice");
+    const QString d18 = QStringLiteral("ODBC Driver 18 for SQL Server");
+    const QString d17 = QStringLiteral("ODBC Driver 17 for SQL Server");
+    const QString old = QStringLiteral("SQL Server");
+    QTest::newRow("18 and 17, Windows") << QStringList{d17, old, d18} << true << d18 << false;
+    QTest::newRow("17 only, Windows") << QStringList{old, d17} << true << d17 << false;
+    QTest::newRow("old only, Windows") << QStringList{old, QStringLiteral("SQLite3")} << true << old << true;
+    QTest::newRow("old in other case, Windows") << QStringList{QStringLiteral("sql server")} << true << old << true;
+    QTest::newRow("18, Linux") << QStringList{QStringLiteral("FreeTDS"), d18} << false << d18 << false;
+    QTest::newRow("FreeTDS, Linux") << QStringList{QStringLiteral("FreeTDS")} << false << QStringLiteral("FreeTDS")
+                                    << false;
+    QTest::newRow("nothing, Linux") << QStringList{} << false << QStringLiteral("FreeTDS") << false;
+}
+
+void OdbcTextTest::driverChoice()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(bool, windows);
+    QFETCH(QString, driver);
+    QFETCH(bool, notice);
+    const OdbcDriverChoice choice = chooseOdbcDriver(installed, windows);
+    QCOMPARE(choice.driver, driver);
+    QCOMPARE(!choice.notice.isEmpty(), notice);
+    if (notice) {
+        QVERIFY2(choice.notice.contains(QStringLiteral("\"SQL Server\"")), qPrintable(choice.notice));
+        QVERIFY2(choice.notice.contains(QStringLiteral("ODBC Driver 18 for SQL Server")), qPrintable(choice.notice));
+    }
+}
+
+void OdbcTextTest::windowsWithoutAnyDriverIsRefused()
+{
+    QString message;
+    try {
+        chooseOdbcDriver({QStringLiteral("SQLite3"), QStringLiteral("FreeTDS")}, true);
+    } catch (const Error &e) {
+        message = e.text();
+    }
+    QVERIFY2(message.contains(QStringLiteral("ODBC Driver 18 for SQL Server")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("[ODBC] Driver")), qPrintable(message));
+}
+
 void OdbcTextTest::statementText_data()
 {
     QTest::addColumn<QString>("sql");
@@ -295,6 +351,60 @@ void OdbcTextTest::statementText()
     const OdbcStatementText t = odbcStatementText(sql);
     QCOMPARE(t.sql, expected);
     QCOMPARE(t.names, names);
+}
+
+void OdbcTextTest::batchBindsEachStatementsOwnValues()
+{
+    // Equal names in three statements, in other orders, one repeated, one
+    // value unused: each marker of the joined text gets its own statement's value.
+    auto p = [](const char *name, const QVariant &value) { return Param{QLatin1String(name), ParamType::Text, value}; };
+    const QList<std::pair<QString, Params>> statements = {
+        {QStringLiteral("INSERT INTO T (A, B) VALUES (:a, :b) -- :a"), {p("a", "a1"), p("b", "b1")}},
+        {QStringLiteral("UPDATE T SET B = :b WHERE A = :a OR A = :a;"), {p("a", "a2"), p("b", "b2"), p("c", "c2")}},
+        {QStringLiteral("DELETE FROM T WHERE B = ':b' AND A = :a"), {p("a", "a3")}}};
+    QString batch;
+    Params values;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const OdbcBatchPart part = odbcBatchPart(statements.at(i).first, statements.at(i).second, int(i));
+        appendToBatch(batch, part);
+        values += part.params;
+    }
+    const OdbcStatementText joined = odbcStatementText(batch);
+    QCOMPARE(joined.sql, QStringLiteral("INSERT INTO T (A, B) VALUES (?, ?) -- :a\n;\n"
+                                        "UPDATE T SET B = ? WHERE A = ? OR A = ?\n;\n"
+                                        "DELETE FROM T WHERE B = ':b' AND A = ?\n;\n"));
+    QStringList bound; // as the backend binds: the first value of each name, case ignored
+    for (const QString &name : joined.names) {
+        const auto it = std::find_if(values.cbegin(), values.cend(), [&](const Param &v) {
+            return v.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        bound << (it == values.cend() ? QStringLiteral("?") : it->value.toString());
+    }
+    QCOMPARE(bound, (QStringList{"a1", "b1", "b2", "a2", "a2", "a3"}));
+}
+
+void OdbcTextTest::batchRefusesStatementsThatCannotBeJoined_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("open quote") << "INSERT INTO T VALUES ('x)" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open comment") << "DELETE FROM T /* :a" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open bracket") << "SELECT [a FROM T" << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("only ';' and blanks") << " ;\n; " << "Statement 4 of the batch is empty";
+    QTest::newRow("value missing") << "DELETE FROM T WHERE A = :a AND B = :b"
+                                   << "Statement 4 of the batch: no value was given for parameter :b";
+}
+
+void OdbcTextTest::batchRefusesStatementsThatCannotBeJoined()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    try {
+        odbcBatchPart(sql, {Param{QStringLiteral("a"), ParamType::Integer, 1}}, 3);
+        QFAIL("accepted");
+    } catch (const Error &e) {
+        QVERIFY2(e.text().startsWith(error), qPrintable(e.text()));
+    }
 }
 
 QTEST_GUILESS_MAIN(OdbcTextTest)

@@ -8,9 +8,7 @@
 #include "lookup/fatlist_window.h"
 #include "lookup/print_support.h"
 #include "lookup/stoklist_window.h"
-#ifdef TARVEL_HAVE_REPORTS_UI
 #include "reports/ui/reportsui.h"
-#endif
 #include "recording_prompter.h"
 #include "seed.h"
 
@@ -119,7 +117,7 @@ private slots:
         Env env;
         ui::CariForm w(env.s);
         ui::HareketForm h(env.s);
-        w.setHareketForm(&h);
+        QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         w.showList();
         const quint64 start = env.s.target.statementCount();
 
@@ -177,7 +175,7 @@ private slots:
         QCOMPARE(w.statusPane()->text(), QStringLiteral("Kayıt:[1/1]"));
         // Closed customer query: "Hareketler" does nothing.
         ui::HareketForm h(env.s);
-        w.setHareketForm(&h);
+        QObject::connect(&w, &ui::CariForm::movementsRequested, &h, &ui::HareketForm::showMovements);
         env.s.qCarKart.close();
         w.Hareketler1Click();
         QVERIFY(!h.isVisible());
@@ -285,6 +283,9 @@ private slots:
     void invoiceWindow()
     {
         Env env;
+        // Money of the newest invoice with a thousands group and with cents.
+        env.fx.etaExec(QStringLiteral("UPDATE FATFIS SET FATFISGENTOPLAM=6063, FATFISKDVTUTARI=3671.37 "
+                                      "WHERE FATFISREFNO=450"));
         ui::FatList w(env.s);
         QCOMPARE(w.objectName(), QStringLiteral("FatList1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Fatura Listesi"));
@@ -299,6 +300,11 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(w.grid()->model()->rowCount(), 100);
         QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISEVRAKNO1")), QStringLiteral("F000450"));
+        // Every money column in one format: two decimals, Turkish separators.
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISKDVMATRAHI")), QStringLiteral("450,00"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISKDVTUTARI")), QStringLiteral("3.671,37"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISARATOPLAM")), QStringLiteral("450,00"));
+        QCOMPARE(cell(w.grid(), 0, QStringLiteral("FATFISGENTOPLAM")), QStringLiteral("6.063,00"));
         QCOMPARE(w.lookup().lines().recordCount(), 2);
 
         // Search on Enter: no row limit, the grid reads on as it scrolls.
@@ -341,7 +347,6 @@ private slots:
         QCOMPARE(env.prompter.informations(), QStringList(2, QString::fromUtf8(ui::printingUnavailableText())));
     }
 
-#ifdef TARVEL_HAVE_REPORTS_UI
     // With the report objects: the label dialog is asked, the invoice title
     // comes from the current header; empty designs give no page, so no
     // preview opens and nothing is reported.
@@ -369,7 +374,6 @@ private slots:
         QVERIFY(env.prompter.boxes.isEmpty());
         reports::LabelDesignDialog::setChooser({});
     }
-#endif
 };
 
 QTEST_MAIN(TestLookupWindows)

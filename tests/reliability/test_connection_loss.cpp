@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "raw_db.h"
+#include "transfer_check.h"
 
 using namespace tarvel;
 
@@ -72,33 +73,10 @@ QStringList written(const Databases &d)
     return all;
 }
 
-// Whole invoices only: each marked invoice has its header, vouchers and lines,
-// and nothing stands in the target for an unmarked one.
-QString wholeInvoicesOnly(const Databases &d, int *marked)
+// Whole invoices only, and the marks agree with the target, from the state before any run.
+test::TransferCheck opening(const Databases &d)
 {
-    const QString eta = d.file("ETA_DEMO_2024");
-    const QStringList sent =
-        rows(d.file("LOGO"), QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY FICHENO"));
-    *marked = int(sent.size());
-    const QStringList headers =
-        rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
-    if (headers != sent)
-        return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
-    for (const QString &no : sent) {
-        const QString q = QStringLiteral("SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=F.FATFISREFNO),"
-                                         "(SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO=F.FATFISSTKREFNO),"
-                                         "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO=F.FATFISCARREFNO),"
-                                         "(SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO=F.FATFISCARREFNO) FROM FATFIS "
-                                         "F WHERE FATFISEVRAKNO1='%1'")
-                              .arg(no);
-        if (rows(eta, q) != QStringList{QStringLiteral("4|1|1|1")})
-            return no + QStringLiteral(" is not whole: ") + rows(eta, q).join(u' ');
-    }
-    const QStringList loose = rows(
-        eta, QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)"));
-    if (loose != QStringList{QStringLiteral("0")})
-        return QStringLiteral("invoice lines without a header: ") + loose.join(u' ');
-    return {};
+    return test::TransferCheck(d.file("ETA_DEMO_2024"), d.file("LOGO"), QStringLiteral("010"), QStringLiteral("04"));
 }
 
 // The file goes while the connection holds it open; a deleted one is kept
@@ -160,6 +138,7 @@ private slots:
         }
 
         Databases d;
+        const test::TransferCheck check = opening(d);
         const QString file = d.file(target ? "ETA_DEMO_2024" : "LOGO");
         Session s;
         d.open(s);
@@ -192,10 +171,9 @@ private slots:
         QVERIFY(bringBack(file, remove));
 
         // All or nothing: what stands is whole and marked, the invoice in progress left no trace.
-        int marked = 0;
-        const QString fault = wholeInvoicesOnly(d, &marked);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(marked, writtenBefore);
+        test::TransferReport report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QCOMPARE(int(report.marked.size()), writtenBefore);
 
         // Reconnect as "Bağlan" does, then run again from the same list: the
         // list stays where the run stopped unless its own connection was
@@ -205,8 +183,9 @@ private slots:
             QCOMPARE(list.load(marchB()), kInvoices - writtenBefore);
         const transfer::RunResult second = engine.run();
         QCOMPARE(second.written, referenceWritten - writtenBefore);
-        QVERIFY(wholeInvoicesOnly(d, &marked).isEmpty());
-        QCOMPARE(marked, referenceWritten);
+        report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QCOMPARE(int(report.marked.size()), referenceWritten);
         QCOMPARE(written(d), written(reference));
     }
 };

@@ -1,7 +1,7 @@
-// The SQL Server path: the target's server (the TDS stand-in, reached through
-// FreeTDS) dies in the middle of an invoice. The run ends with the driver's
+// The SQL Server path: the server of both databases (the TDS stand-in, reached
+// through FreeTDS) dies in the middle of an invoice. The run ends with the driver's
 // error, the invoice in progress leaves nothing behind, and once the server is
-// back the operator reconnects and runs again from the same list: the
+// back the operator reconnects, loads the list again and runs again: the
 // transfer finishes with every invoice written once.
 
 #include "connect/session.h"
@@ -18,7 +18,9 @@
 #include <QtTest>
 
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
+#include "transfer_check.h"
 
 using namespace tarvel;
 
@@ -68,9 +70,9 @@ private:
     QByteArray m_out;
 };
 
-// The target on the server; the LOGO database on the embedded engine, so that
-// only the target goes when the server does.
-void openSession(Session &s, const QString &port, const QString &driver, const QString &dir)
+// Both databases on the server, as in production: when it goes, the LOGO
+// connection goes with the target's.
+void openSession(Session &s, const QString &port, const QString &driver)
 {
     db::ConnectionParams p;
     p.server = QStringLiteral("127.0.0.1,") + port;
@@ -80,12 +82,8 @@ void openSession(Session &s, const QString &port, const QString &driver, const Q
     p.loginTimeoutSeconds = 10;
     p.database = QStringLiteral("ETA_DEMO_2024");
     s.target.open(p);
-    if (!s.source.isOpen()) {
-        db::ConnectionParams e;
-        e.server = QStringLiteral("sqlite:") + dir;
-        e.database = QStringLiteral("LOGO");
-        s.source.open(e);
-    }
+    p.database = QStringLiteral("LOGO");
+    s.source.open(p);
     s.targetFirm = QStringLiteral("DEMO");
     s.targetPeriod = QStringLiteral("2024");
     s.logo.firm = QStringLiteral("010");
@@ -96,29 +94,6 @@ void openSession(Session &s, const QString &port, const QString &driver, const Q
 QStringList rows(const QString &file, const QString &sql)
 {
     return test::RawDb(file, test::RawDb::Open::ReadOnly).lines(sql);
-}
-
-// Each marked invoice has its header, vouchers and four lines; nothing else stands.
-QString wholeInvoicesOnly(const QString &dir, int *marked)
-{
-    const QString eta = dir + QStringLiteral("/ETA_DEMO_2024.sqlite");
-    const QStringList sent = rows(dir + QStringLiteral("/LOGO.sqlite"),
-                                  QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE WHERE SENDCNT=1 ORDER BY 1"));
-    *marked = int(sent.size());
-    const QStringList headers =
-        rows(eta, QStringLiteral("SELECT FATFISEVRAKNO1 FROM FATFIS WHERE FATFISEVRAKNO1 LIKE 'B%' ORDER BY 1"));
-    if (headers != sent)
-        return QStringLiteral("headers %1, marked %2").arg(headers.join(u','), sent.join(u','));
-    const QStringList counts = rows(
-        eta,
-        QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO>3), (SELECT COUNT(*) FROM STKFIS WHERE "
-            "STKFISREFNO>3),"
-            "(SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO>3), (SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO>3)"));
-    const QString want = QStringLiteral("%1|%2|%2|%2").arg(4 * sent.size()).arg(sent.size());
-    if (counts != QStringList{want})
-        return QStringLiteral("rows %1, expected %2").arg(counts.join(u' '), want);
-    return {};
 }
 
 transfer::InvoiceList::Request marchB()
@@ -168,12 +143,19 @@ private slots:
     void serverDiesMidInvoice()
     {
         const QString driver = test::odbcDriver(QStringLiteral("FreeTDS"));
-        if (driver.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
+        QStringList missing;
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
             !QFile::exists(QStringLiteral(TARVEL_TDS_STAND_IN)))
-            QSKIP("needs python3, the TDS stand-in and the FreeTDS ODBC driver");
+            missing << QLatin1String(test::kTdsStandIn);
+        if (driver.isEmpty())
+            missing << test::missingOdbcDriver(QStringLiteral("FreeTDS"));
+        test::requirePrerequisites(missing);
 
         QTemporaryDir dir;
         demo::generate(demoOptions(dir.path()));
+        const test::TransferCheck check(dir.filePath(QStringLiteral("ETA_DEMO_2024.sqlite")),
+                                        dir.filePath(QStringLiteral("LOGO.sqlite")), QStringLiteral("010"),
+                                        QStringLiteral("04"));
         // Invoices whose customer the transfer finds (one in ten is not found).
         const QStringList unsent = rows(dir.filePath(QStringLiteral("LOGO.sqlite")),
                                         QStringLiteral("SELECT COUNT(*) FROM LG_010_04_INVOICE WHERE SENDCNT=0"));
@@ -182,7 +164,7 @@ private slots:
         Server server(dir.path());
         QVERIFY2(server.start(), qPrintable(server.output()));
         Session s;
-        openSession(s, server.port, driver, dir.path());
+        openSession(s, server.port, driver);
         transfer::InvoiceList list(s);
         QCOMPARE(list.load(marchB()), kInvoices);
         transfer::TransferEngine engine(s, list);
@@ -213,28 +195,25 @@ private slots:
         s.target.setBeforeStatement({});
 
         // Nothing of the fifth invoice stands; the first four are whole.
-        int marked = 0;
-        QString fault = wholeInvoicesOnly(dir.path(), &marked);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(marked <= 4);
-        const int before = marked;
+        test::TransferReport report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QVERIFY(report.marked.size() <= 4);
+        const int before = int(report.marked.size());
 
-        // The server is back (on another port): connect the target again and
-        // run again from the same list, which stands at the failed invoice.
+        // The server is back (on another port): connect both again. The LOGO
+        // connection's reopening empties the list; loaded again, it lists
+        // every invoice not marked yet, and the run goes through them.
         QVERIFY2(server.start(), qPrintable(server.output()));
-        openSession(s, server.port, driver, dir.path());
-        QVERIFY(list.qBilFat.isOpen());
-        const int remaining = kInvoices - list.qBilFat.currentRow();
+        openSession(s, server.port, driver);
+        QVERIFY(!list.qBilFat.isOpen());
+        const int remaining = list.load(marchB());
+        QCOMPARE(remaining, kInvoices - before);
         const transfer::RunResult second = engine.run();
-        fault = wholeInvoicesOnly(dir.path(), &marked);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(marked, before + second.written);
+        report = check.check();
+        QVERIFY2(report.faults.isEmpty(), qPrintable(report.text()));
+        QCOMPARE(int(report.marked.size()), before + second.written);
         QCOMPARE(second.seen, remaining);
-        QCOMPARE(marked, referenceWritten());
-        // Every invoice either written once or left unmarked for want of a customer.
-        QCOMPARE(rows(dir.filePath(QStringLiteral("ETA_DEMO_2024.sqlite")),
-                      QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT FATFISEVRAKNO1) FROM FATFIS")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(int(report.marked.size()), referenceWritten());
     }
 };
 

@@ -3,6 +3,7 @@
 // with pdftotext.
 
 #include "fixtures.h"
+#include "prerequisites.h"
 
 #include "demo/generator.h"
 #include "reports/designfile.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 using namespace tarvel::reports;
+using tarvel::formatNumber;
 using tarvel::db::Dataset;
 
 namespace {
@@ -43,8 +45,8 @@ class TestDemo : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
+        tarvel::test::requirePrerequisites(tarvel::test::missingFonts() +
+                                           tarvel::test::missingPrograms({{"pdftotext", "poppler-utils"}}));
         tarvel::demo::Options o;
         o.dir = m_dir.path();
         tarvel::demo::generate(o);

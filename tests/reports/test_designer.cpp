@@ -1,10 +1,12 @@
 // The designer in a real (offscreen) window: bands and fields added, an item
 // moved and resized with the mouse on the 1 mm grid, properties edited,
 // undone and redone, saved and opened again; the preview of the design over
-// the data sets as they stand; the modal designer on a component.
+// the data sets as they stand; the modal designer on a component; closing
+// with unsaved changes.
 
 #include "fixtures.h"
 #include "modal.h"
+#include "recording_prompter.h"
 
 #include "reports/component.h"
 #include "reports/designfile.h"
@@ -17,6 +19,8 @@
 #include <QUndoStack>
 
 using namespace tarvel::reports;
+
+Q_DECLARE_METATYPE(tarvel::ui::Prompter::Choice)
 
 namespace {
 
@@ -204,6 +208,61 @@ private slots:
         invoice.preview();
         QCOMPARE(title, QStringLiteral("Ön izleme - Fiş Yaz"));
         QCOMPARE(m_errors.size(), 1);
+    }
+
+    // Closing with unsaved changes asks whether to save: Yes saves and
+    // closes, No closes without saving, Cancel (or a save that fails) keeps
+    // the designer open. Unchanged, it closes without asking.
+    void closeWithUnsavedChanges_data()
+    {
+        using Choice = tarvel::ui::Prompter::Choice;
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<Choice>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("unchanged") << false << Choice::Cancel << false << true << false;
+        QTest::newRow("yes: saved") << true << Choice::Yes << false << true << true;
+        QTest::newRow("no: discarded") << true << Choice::No << false << true << false;
+        QTest::newRow("cancel: stays open") << true << Choice::Cancel << false << false << false;
+        QTest::newRow("yes, but the save fails") << true << Choice::Yes << true << false << false;
+    }
+
+    void closeWithUnsavedChanges()
+    {
+        using Choice = tarvel::ui::Prompter::Choice;
+        QFETCH(bool, edited);
+        QFETCH(Choice, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        tarvel::test::RecordingPrompter prompter;
+        prompter.choices = {answer};
+        const QString file = m_dir.filePath(saveFails ? QStringLiteral("yok/kapat.frf") : QStringLiteral("kapat.frf"));
+        QFile::remove(file);
+        DataSetRegistry reg;
+        Report empty;
+        empty.pages = {defaultPage()};
+        ReportDesigner d(empty, file, reg, QStringLiteral("Menuler1"), QString());
+        d.show();
+        if (edited)
+            d.addBand(BandType::ReportTitle);
+
+        QCOMPARE(d.close(), closes);
+        QCOMPARE(d.isVisible(), !closes);
+        if (edited) {
+            QCOMPARE(prompter.boxes.size(), 1);
+            QCOMPARE(prompter.boxes.first().kind, QStringLiteral("question"));
+            QCOMPARE(prompter.boxes.first().text,
+                     QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"));
+        } else {
+            QVERIFY(prompter.boxes.isEmpty());
+        }
+        QCOMPARE(QFile::exists(file), saved);
+        if (saved)
+            QVERIFY(loadDesignFile(file) == d.design());
+        QCOMPARE(m_errors.size(), saveFails ? 1 : 0);
+        QCOMPARE(d.undoStack()->isClean(), !edited || saved);
     }
 
     // The designer command: an empty design gets a page, edits stay with the component.

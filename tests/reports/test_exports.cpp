@@ -3,9 +3,11 @@
 // through a PDF printer.
 
 #include "fixtures.h"
+#include "prerequisites.h"
 
 #include "reports/engine.h"
 #include "reports/export.h"
+#include "reports/ui/print.h"
 
 #include "db/types.h"
 
@@ -67,6 +69,10 @@ class TestExports : public QObject {
 private slots:
     void initTestCase()
     {
+        tarvel::test::requirePrerequisites(tarvel::test::missingFonts() +
+                                           tarvel::test::missingPrograms({{"pdftotext", "poppler-utils"},
+                                                                          {"pdfinfo", "poppler-utils"},
+                                                                          {"unzip", "unzip"}}));
         fixtures::InvoiceData inv({2, 40});
         DataSetRegistry reg;
         inv.registerIn(reg);
@@ -77,8 +83,6 @@ private slots:
 
     void pdfKeepsTurkishText()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
         const QString file = m_dir.filePath(QStringLiteral("fatura.pdf"));
         exportPdf(m_invoice, file);
         const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
@@ -94,8 +98,6 @@ private slots:
 
     void printerGetsTheChosenPages()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
         const QString file = m_dir.filePath(QStringLiteral("yazici.pdf"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -109,8 +111,6 @@ private slots:
 
     void workbookHasNumbers()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
-            QSKIP("unzip is not installed");
         const QString file = m_dir.filePath(QStringLiteral("fatura.xlsx"));
         exportXlsx(m_invoice, file);
         const QList<Cell> cells = sheetCells(run(QStringLiteral("unzip"), {QStringLiteral("-p"), file,

@@ -10,6 +10,7 @@
 #include "db/types.h"
 
 using namespace tarvel::reports;
+using tarvel::formatNumber;
 using fixtures::named;
 
 namespace {

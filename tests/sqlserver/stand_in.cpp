@@ -18,10 +18,9 @@ StandIn::StandIn()
       m_log(qEnvironmentVariable("TARVEL_TDS_LOG")), m_driver(odbcDriver(QStringLiteral("FreeTDS")))
 {
     if (m_port.isEmpty() || m_dir.isEmpty())
-        m_skip =
-            QStringLiteral("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
-    else if (m_driver.isEmpty())
-        m_skip = QStringLiteral("The FreeTDS ODBC driver is not installed (package tdsodbc).");
+        m_missing << QLatin1String(kTdsStandIn);
+    if (m_driver.isEmpty())
+        m_missing << missingOdbcDriver(QStringLiteral("FreeTDS"));
 }
 
 QString StandIn::settingsFile() const

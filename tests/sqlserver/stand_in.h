@@ -6,6 +6,7 @@
 // logged, and plain readers of its database files that bypass the program.
 
 #include "connect/session.h"
+#include "prerequisites.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -20,8 +21,9 @@ public:
 
     StandIn();
 
-    // Why the tests cannot run here (no stand-in, no FreeTDS); empty when they can.
-    const QString &skipReason() const { return m_skip; }
+    // What the tests miss here (the stand-in, FreeTDS), for
+    // requirePrerequisites; empty when they can run.
+    const QStringList &missing() const { return m_missing; }
 
     QString server() const { return QStringLiteral("127.0.0.1,") + m_port; } // as typed into "Sunucu"
     const QString &driver() const { return m_driver; }                       // as in [ODBC] Driver
@@ -44,7 +46,7 @@ public:
     static QVariant value(const QString &file, const QString &sql);
 
 private:
-    QString m_skip;
+    QStringList m_missing;
     QString m_port;
     QString m_dir;
     QString m_log;

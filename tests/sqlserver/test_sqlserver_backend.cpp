@@ -1,17 +1,23 @@
 // The ODBC backend against a server speaking SQL Server's wire protocol (the
 // TDS stand-in, reached through FreeTDS). Runs under
 // scripts/with-tds-stand-in.sh, which provides TARVEL_TDS_PORT, TARVEL_TDS_DIR
-// and TARVEL_TDS_LOG; skips when the stand-in or FreeTDS is not there.
+// and TARVEL_TDS_LOG; skipped when the stand-in or FreeTDS is not there.
 
+#include "../db/batch_cases.h"
 #include "db/backend.h"
+#include "db/connection.h"
 #include "db/odbc_string.h"
 
+#include "long_values.h"
 #include "odbc_driver.h"
+#include "prerequisites.h"
 #include "raw_db.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -60,11 +66,19 @@ private slots:
     void typedValuesComeBackExactly();
     void longTextsCompareWithEquals_data();
     void longTextsCompareWithEquals();
+    void longValuesComeBackWhole_data();
+    void longValuesComeBackWhole();
     void statementTextArrivesAsWritten();
     void rowsAfterCountsAndAffectedRows();
     void everyStatementHasTheTimeout();
     void transactionsCommitAndRollBack();
     void infoMessagesAreIgnored();
+    void errorAfterTheFirstStatementIsRaised_data();
+    void errorAfterTheFirstStatementIsRaised();
+    void batchSendsOneRequestPerChunk_data();
+    void batchSendsOneRequestPerChunk();
+    void statementPastTheLimitIsRefusedBeforeSending();
+    void failSwitchRefusesTheWholeRequest();
     void missingDatabaseIsReported();
     void unreachableServerIsReported();
 
@@ -72,6 +86,9 @@ private:
     ConnectionParams params() const;
     std::unique_ptr<Backend> open(int statementTimeout = 40) const;
     QList<QJsonObject> logEntries(const QString &marker) const;
+    qint64 logSize() const { return QFileInfo(m_log).size(); }
+    QList<QJsonObject> logSince(qint64 offset) const;
+    void openConnection(Connection &c) const;
 
     QString m_driver;
     QString m_port;
@@ -83,19 +100,23 @@ private:
 void SqlServerBackendTest::initTestCase()
 {
     m_port = qEnvironmentVariable("TARVEL_TDS_PORT");
-    if (m_port.isEmpty())
-        QSKIP("The TDS stand-in is not running (start the test through scripts/with-tds-stand-in.sh).");
     m_driver = tarvel::test::odbcDriver(QStringLiteral("FreeTDS"));
+    QStringList missing;
+    if (m_port.isEmpty())
+        missing << QLatin1String(tarvel::test::kTdsStandIn);
     if (m_driver.isEmpty())
-        QSKIP("The FreeTDS ODBC driver is not installed (package tdsodbc).");
+        missing << tarvel::test::missingOdbcDriver(QStringLiteral("FreeTDS"));
+    tarvel::test::requirePrerequisites(missing);
     m_log = qEnvironmentVariable("TARVEL_TDS_LOG");
     m_database = QStringLiteral("ODBCTEST_%1").arg(QCoreApplication::applicationPid());
     m_file = QDir(qEnvironmentVariable("TARVEL_TDS_DIR")).filePath(m_database + QStringLiteral(".sqlite"));
     QFile::remove(m_file);
     RawDb(m_file, RawDb::Open::Shared)
         .exec(QStringLiteral("CREATE TABLE vals (id int, i bigint, f float, t nvarchar(400), d datetime);"
+                             "CREATE TABLE longs (id int, t nvarchar, b varbinary);"
                              "CREATE TABLE marks (id int, sent int);"
                              "INSERT INTO marks VALUES (1, 0), (2, 0), (3, 1);"));
+    RawDb(m_file, RawDb::Open::Shared).exec(tarvel::test::batchRowsTable());
 }
 
 ConnectionParams SqlServerBackendTest::params() const
@@ -129,6 +150,22 @@ QList<QJsonObject> SqlServerBackendTest::logEntries(const QString &marker) const
             found << o;
     }
     return found;
+}
+
+QList<QJsonObject> SqlServerBackendTest::logSince(qint64 offset) const
+{
+    QList<QJsonObject> found;
+    QFile f(m_log);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return found;
+    while (!f.atEnd())
+        found << QJsonDocument::fromJson(f.readLine()).object();
+    return found;
+}
+
+void SqlServerBackendTest::openConnection(Connection &c) const
+{
+    c.open(params());
 }
 
 void SqlServerBackendTest::connectsToTheNamedDatabase()
@@ -233,6 +270,21 @@ void SqlServerBackendTest::longTextsCompareWithEquals()
     QCOMPARE(sent.at(0).value(QLatin1String("declaration")).toString(), QStringLiteral("@P1 ") + declared);
 }
 
+// Texts (a 9,000-character one among them) and blobs over 8 KB come back
+// whole as NVARCHAR(MAX) and VARBINARY(MAX) from the server.
+void SqlServerBackendTest::longValuesComeBackWhole_data()
+{
+    tarvel::test::addLongValueRows();
+}
+
+void SqlServerBackendTest::longValuesComeBackWhole()
+{
+    QFETCH(QVariant, value);
+    auto b = open();
+    const QString problem = tarvel::test::longValueProblem(*b, m_file, value);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
 void SqlServerBackendTest::statementTextArrivesAsWritten()
 {
     auto b = open();
@@ -275,19 +327,22 @@ void SqlServerBackendTest::rowsAfterCountsAndAffectedRows()
 
 void SqlServerBackendTest::everyStatementHasTheTimeout()
 {
-    // A 1-second time-out cuts a 3-second wait, on the first statement and on
+    // A 1-second time-out cuts a 30-second wait, on the first statement and on
     // later ones, for rows and for plain statements; the connection goes on.
+    // The cancel ends the wait at once, so each costs a second; the long wait
+    // leaves no doubt which comes first on a busy machine.
     auto b = open(1);
     for (int round = 0; round < 2; ++round) {
-        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:03'"), {}); });
+        const QString e1 = errorOf([&] { b->execute(QStringLiteral("WAITFOR DELAY '00:00:30'"), {}); });
         QVERIFY2(e1.contains(QStringLiteral("HYT00")), qPrintable(e1));
         QCOMPARE(readAll(*b, QStringLiteral("SELECT COUNT(*) AS n FROM marks")).size(), 1);
-        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:03'; SELECT 1 AS one"), {}); });
+        const QString e2 = errorOf([&] { b->select(QStringLiteral("WAITFOR DELAY '00:00:30'; SELECT 1 AS one"), {}); });
         QVERIFY2(e2.contains(QStringLiteral("HYT00")), qPrintable(e2));
     }
-    // the configured value is the one used: 3 seconds let a 1-second wait finish
-    auto patient = open(3);
-    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:01'"), {}); }), QString());
+    // The configured value is the one used: a 2-minute time-out lets a
+    // 2-second wait finish (a second would have cut it).
+    auto patient = open(120);
+    QCOMPARE(errorOf([&] { patient->execute(QStringLiteral("WAITFOR DELAY '00:00:02'"), {}); }), QString());
 }
 
 void SqlServerBackendTest::transactionsCommitAndRollBack()
@@ -324,6 +379,121 @@ void SqlServerBackendTest::infoMessagesAreIgnored()
                               {param("id", ParamType::Integer, 3)});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).toLongLong(), 3);
+}
+
+void SqlServerBackendTest::errorAfterTheFirstStatementIsRaised_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<bool>("withParameter");
+    const QString touchesOne = QStringLiteral("UPDATE marks SET sent = sent WHERE id = 1; ");
+    const QString touchesNone = QStringLiteral("UPDATE marks SET sent = sent WHERE id = -1; ");
+    const QString fails = QStringLiteral("INSERT INTO no_such_table (id) VALUES (:id)");
+    QTest::newRow("execute, after a count") << touchesOne + fails << false << true;
+    QTest::newRow("execute, after nothing touched") << touchesNone + fails << false << true;
+    QTest::newRow("execute, no parameters") << touchesOne + QStringLiteral("INSERT INTO no_such_table (id) VALUES (1)")
+                                            << false << false;
+    QTest::newRow("select, after the rows") << QStringLiteral("SELECT id FROM marks WHERE id = :id; ") + fails << true
+                                            << true;
+    QTest::newRow("select, after nothing touched") << touchesNone + fails << true << true;
+}
+
+void SqlServerBackendTest::errorAfterTheFirstStatementIsRaised()
+{
+    // The server stops at the error, but reports it only in a later result.
+    QFETCH(QString, sql);
+    QFETCH(bool, rows);
+    QFETCH(bool, withParameter);
+    auto b = open();
+    const Params values = withParameter ? Params{param("id", ParamType::Integer, 1)} : Params{};
+    const QString e = errorOf([&] {
+        if (rows)
+            readAll(*b, sql, values);
+        else
+            b->execute(sql, values);
+    });
+    QVERIFY2(e.contains(QStringLiteral("Invalid object name 'no_such_table'")), qPrintable(e));
+}
+
+void SqlServerBackendTest::batchSendsOneRequestPerChunk_data()
+{
+    tarvel::test::addBatchCases();
+}
+
+void SqlServerBackendTest::batchSendsOneRequestPerChunk()
+{
+    QFETCH(tarvel::test::BatchCase, batch);
+    if (!batch.failure.isEmpty()) // the server's own message
+        batch.failure = QStringLiteral("Invalid object name '%1'").arg(batch.failure);
+    Connection c;
+    openConnection(c);
+    const qint64 mark = logSize();
+    tarvel::test::runBatchCase(c, batch, m_file, batch.odbcRequests);
+
+    // In the stand-in's log: one request per chunk, each within the server's
+    // 2,100 parameters (the call's own included), nothing at all for no statements.
+    const QList<QJsonObject> entries = logSince(mark);
+    int requests = 0;
+    for (const QJsonObject &o : entries) {
+        if (!o.value(QLatin1String("sql")).toString().contains(QLatin1String("INSERT INTO batch_")))
+            continue;
+        ++requests;
+        QVERIFY2(o.value(QLatin1String("params")).toArray().size() <= 2100,
+                 qPrintable(QString::number(o.value(QLatin1String("params")).toArray().size())));
+    }
+    QCOMPARE(requests, batch.odbcRequests);
+}
+
+void SqlServerBackendTest::statementPastTheLimitIsRefusedBeforeSending()
+{
+    // One statement of 700 rows of three values: 2,100 values, three more
+    // than a request takes.
+    QString sql = QStringLiteral("INSERT INTO batch_rows (stmt, k, v) VALUES ");
+    Params values;
+    for (int i = 0; i < 700; ++i) {
+        sql += QStringLiteral("%1(:s%2, :k%2, :v%2)").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+        values << Param{QStringLiteral("s%1").arg(i), ParamType::Integer, i}
+               << Param{QStringLiteral("k%1").arg(i), ParamType::Integer, i}
+               << Param{QStringLiteral("v%1").arg(i), ParamType::Text, QStringLiteral("v")};
+    }
+    Connection c;
+    openConnection(c);
+    RawDb(m_file, RawDb::Open::Shared).exec(QStringLiteral("DELETE FROM batch_rows"));
+    const qint64 mark = logSize();
+    const QList<Statement> batch{{QStringLiteral("DELETE FROM marks"), {}}, {sql, values}};
+    const QString e = errorOf([&] { c.executeBatch(batch); });
+    QVERIFY2(e.contains(QStringLiteral("Statement 2 of the batch binds 2100 values")), qPrintable(e));
+    QCOMPARE(c.requestCount(), quint64(0));
+    QCOMPARE(c.statementCount(), quint64(0));
+    QCOMPARE(logSince(mark).size(), 0);
+    QCOMPARE(RawDb(m_file, RawDb::Open::Shared).value(QStringLiteral("SELECT COUNT(*) FROM marks")).toInt(), 3);
+}
+
+void SqlServerBackendTest::failSwitchRefusesTheWholeRequest()
+{
+    // 700 statements go in two requests (699 + 1). The switch on the 3rd
+    // refuses the first request before it leaves; on the 700th, the second.
+    const tarvel::test::BatchCase batch = tarvel::test::manyInserts(700, 2);
+    for (const int failAt : {3, 700}) {
+        Connection c;
+        openConnection(c);
+        RawDb(m_file, RawDb::Open::Shared).exec(QStringLiteral("DELETE FROM batch_rows"));
+        const qint64 mark = logSize();
+        c.begin();
+        c.failStatementAt(quint64(failAt));
+        const QString e = errorOf([&] { c.executeBatch(batch.statements); });
+        QVERIFY2(e.contains(QStringLiteral("Simulated failure of statement %1").arg(failAt)), qPrintable(e));
+        const int sent = failAt == 3 ? 0 : 1;
+        QCOMPARE(c.requestCount(), quint64(sent));
+        QCOMPARE(c.statementCount(), quint64(failAt == 3 ? 3 : 700));
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM batch_rows")).toInt(), sent * 699);
+        c.rollback();
+        int inserts = 0;
+        for (const QJsonObject &o : logSince(mark))
+            inserts += o.value(QLatin1String("sql")).toString().contains(QLatin1String("INSERT INTO batch_rows"));
+        QCOMPARE(inserts, sent);
+        QCOMPARE(tarvel::test::batchRows(m_file), QStringList());
+    }
 }
 
 void SqlServerBackendTest::missingDatabaseIsReported()

@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/secretstore.h"
 #include "app/widgets/dbgrid.h"
+#include "app/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "recording_prompter.h"
@@ -42,7 +43,7 @@ struct Env {
 
     explicit Env(const QString &settingsFile) : ini(settingsFile), login(session, settings, ini, secrets)
     {
-        login.setMainWindow(&main);
+        QObject::connect(&login, &LoginForm::connected, [this] { app::FormSet::showMainWindow(main, settings); });
         login.show();
     }
 };
@@ -67,8 +68,7 @@ private:
 
 void SqlServerLoginTest::initTestCase()
 {
-    if (!m_server.skipReason().isEmpty())
-        QSKIP(qPrintable(m_server.skipReason()));
+    test::requirePrerequisites(m_server.missing());
 }
 
 void SqlServerLoginTest::init()
@@ -130,9 +130,7 @@ void SqlServerLoginTest::connectShowsMainWindow()
     QCOMPARE(saved.readText(QStringLiteral("LOGO"), QStringLiteral("Sunucu"), {}), m_server.server());
     QCOMPARE(saved.readText(QStringLiteral("ODBC"), QStringLiteral("Driver"), {}), m_server.driver());
 
-    // SQL Server turns the text value of MONTH(DATE_)=:pAY into a number; the
-    // stand-in compares SQLite's integer with the text and finds no invoice.
-    QEXPECT_FAIL("", "stand-in: MONTH(DATE_)=@P3 with an NVARCHAR value matches no row", Continue);
+    // The text value of MONTH(DATE_)=:pAY is turned into a number by the server.
     QCOMPARE(listed, 8);
 }
 

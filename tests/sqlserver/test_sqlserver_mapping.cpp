@@ -56,8 +56,7 @@ private:
 
 void SqlServerMappingTest::initTestCase()
 {
-    if (!m_server.skipReason().isEmpty())
-        QSKIP(qPrintable(m_server.skipReason()));
+    test::requirePrerequisites(m_server.missing());
 }
 
 void SqlServerMappingTest::init()
@@ -95,11 +94,9 @@ void SqlServerMappingTest::stockMappingFillAndDrop()
     m.loadLogoList();
     QCOMPARE(m_s->qBXSTOK.recordCount(), 9); // active items and services of the demo
 
-    // The fill ends with the reload of the ETA copy, which is not there yet.
-    // The stand-in looks a table missing in the current database up in the
-    // others it attached and reads the LOGO copy instead.
+    // The fill ends with the reload of the ETA copy, which is not there yet:
+    // an unqualified name is looked up in the current database only (208).
     const QString reload = errorOf([&] { m.createAndFill(); });
-    QEXPECT_FAIL("", "stand-in: a table name is also found in the other databases", Continue);
     QVERIFY2(reload.contains(QLatin1String("VRN_STKGRUP")), qPrintable(reload));
     const QString rows = QStringLiteral("SELECT Id, E_KOD, B_KOD, ACIKLAMA, TIP, Carp FROM VRN_STKGRUP ORDER BY Id");
     const QList<QVariantList> logoRows = test::StandIn::query(logo(), rows);
@@ -131,15 +128,13 @@ void SqlServerMappingTest::stockMappingFillAndDrop()
     QCOMPARE(test::StandIn::query(eta(), QStringLiteral("SELECT E_KOD, TIP FROM VRN_STKGRUP WHERE Id=1")),
              (QList<QVariantList>{{QStringLiteral("HZ.001"), QStringLiteral("H")}}));
 
-    // SELECT ... INTO keeps the identity of Id on SQL Server, so a row added
-    // in the grid gets the next number. The stand-in's copy has a plain
-    // integer column and leaves Id empty.
+    // SELECT ... INTO keeps the identity of Id, so a row added in the grid
+    // gets the next number.
     grid.append();
     grid.setValue(QStringLiteral("B_KOD"), db::ParamType::Text, QStringLiteral("MLZ.009"));
     grid.setValue(QStringLiteral("E_KOD"), db::ParamType::Text, QStringLiteral("ST.009"));
     const QString posted = errorOf([&] { grid.post(); });
     QVERIFY2(posted.isEmpty(), qPrintable(posted));
-    QEXPECT_FAIL("", "stand-in: SELECT ... INTO does not carry the identity of Id", Continue);
     QCOMPARE(test::StandIn::value(eta(), QStringLiteral("SELECT Id FROM VRN_STKGRUP WHERE B_KOD='MLZ.009'")),
              QVariant(qint64(10)));
 }
@@ -148,7 +143,6 @@ void SqlServerMappingTest::accountingGroupsFillAndDrop()
 {
     AccountingMapping m(*m_s);
     const QString reload = errorOf([&] { m.createWithStartRow(); });
-    QEXPECT_FAIL("", "stand-in: a table name is also found in the other databases", Continue);
     QVERIFY2(reload.contains(QLatin1String("VRN_MUHGRUP")), qPrintable(reload));
     const QString rows = QStringLiteral("SELECT Id, LOGO_KOD, MUH_KOD FROM VRN_MUHGRUP");
     const QList<QVariantList> start{{1, QStringLiteral("299"), QStringLiteral("600 01 699")}};

@@ -3,29 +3,24 @@
 // in the middle of an invoice leaves nothing of that invoice and ends the run
 // with the server's own message.
 
+#include "prerequisites.h"
 #include "stand_in.h"
 #include "transfer/engine.h"
-#include "transfer/statements.h"
 
-#include <QCoreApplication>
 #include <QTest>
 
-#include <cstdio>
 
 using namespace tarvel;
 
 namespace {
 
-// The list of the demo's March invoices of series B. The month goes in as a
-// number: the stand-in does not convert a text compared with MONTH().
-void loadList(transfer::InvoiceList &list, const Session &s)
+// The list of the demo's March invoices of series B, as the load command reads it.
+void loadList(transfer::InvoiceList &list)
 {
-    list.qBilFat.setSql(transfer::sql::invoiceList(s.logo, 100));
-    list.qBilFat.setInt(QStringLiteral("pTrans"), 0);
-    list.qBilFat.setText(QStringLiteral("pSeri"), QStringLiteral("B%"));
-    list.qBilFat.setInt(QStringLiteral("pAY"), 3);
-    list.qBilFat.open();
-    list.setListLoaded(true);
+    transfer::InvoiceList::Request request;
+    request.series = QStringLiteral("B");
+    request.month = QStringLiteral(" 3-MART");
+    QVERIFY(list.load(request) > 0);
 }
 
 } // namespace
@@ -60,7 +55,7 @@ class SqlServerTransferTest : public QObject {
         s.log = [](const QString &) {};
         m_server.openSession(s);
         transfer::InvoiceList list(s);
-        loadList(list, s);
+        loadList(list);
         transfer::TransferEngine engine(s, list);
         engine.options.batchWrites = batched;
         engine.operatorName = QStringLiteral("SMMM");
@@ -76,6 +71,8 @@ class SqlServerTransferTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { test::requirePrerequisites(m_server.missing()); }
+
     void bothModesWriteTheSameRows()
     {
         QString rows[2];
@@ -113,20 +110,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const test::StandIn probe;
-    if (!probe.skipReason().isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            std::fprintf(stderr, "missing in CI: %s\n", qPrintable(probe.skipReason()));
-            return 1;
-        }
-        std::printf("SKIP: %s\n", qPrintable(probe.skipReason()));
-        return 77;
-    }
-    SqlServerTransferTest t;
-    return QTest::qExec(&t, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(SqlServerTransferTest)
 #include "test_sqlserver_transfer.moc"

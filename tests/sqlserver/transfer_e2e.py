@@ -11,14 +11,16 @@ the first through a settings file with the embedded engine (sqlite:DIR), on
 the second through one whose servers are "127.0.0.1,PORT" and whose [ODBC]
 Driver is FreeTDS. Then:
 
-- both runs print the same log lines;
-- every table of both databases holds the same rows (compare-databases.py);
+- both runs print the same log lines, and the embedded run wrote invoices
+  (so that the comparison is not one of two empty runs);
+- every row of every table of both databases is the same, value and storage
+  class (compare-databases.py);
 - the stand-in received exactly the statements the program traced, in the
   same order, each text unchanged but for :name becoming @P1, @P2, ... (the
   ODBC ? markers as FreeTDS sends them), and none of them failed.
 
-Exit status 0 passed, 1 failed, 77 skipped (no stand-in, no FreeTDS, or a
-known shortcoming of the stand-in, which is printed).
+Exit status 0 passed, 1 failed, 77 skipped (no stand-in or no FreeTDS; under
+CI, where everything is installed, that is a failure, 1).
 """
 
 import argparse
@@ -32,7 +34,7 @@ import tempfile
 
 SKIP = 77
 ENCODING = "cp1254"  # the settings file's code page
-LISTED = re.compile(r"^(\d+) ADET Aktarılacak Fatura Bulundu")
+WRITTEN = re.compile(r"^Toplam:\d+ Kayıt: (\d+)$", re.M)
 
 
 class Failed(Exception):
@@ -193,32 +195,18 @@ def check_requests(trace_path, log_path):
     return problems, requests
 
 
-def listed(output):
-    for line in output.splitlines():
-        m = LISTED.match(line)
-        if m:
-            return int(m.group(1))
-    return None
+def written(output):
+    m = WRITTEN.search(output)
+    return int(m.group(1)) if m else 0
 
 
-def known_gaps(embedded_out, server_out, requests):
-    """Shortcomings of the stand-in that this run ran into, as texts."""
-    gaps = []
-    want, got = listed(embedded_out), listed(server_out)
-    if want and got == 0:
-        for entry in requests:
-            sql = entry.get("sql") or ""
-            if "MONTH(DATE_)=@P" in sql:
-                params = [p for p in entry.get("params", [])[2:]]
-                gaps.append(
-                    "The invoice list found %d invoices on the embedded engine and 0 on the stand-in.\n"
-                    "  statement: %s\n  values: %s\n  result: %s\n"
-                    "  SQL Server converts the NVARCHAR value of @P3 to int for MONTH(DATE_)=@P3; the stand-in\n"
-                    "  compares SQLite's integer with text, which is never equal, and returns no row (no error)."
-                    % (want, sql.strip(), [(p.get("type"), p.get("value")) for p in params],
-                       json.dumps(entry.get("outcome"))))
-                break
-    return gaps
+def missing(what):
+    """Exit status for a missing prerequisite: skipped, or failed under CI."""
+    if os.environ.get("CI"):
+        print("FAIL: missing under CI, where everything is installed: " + what)
+        return 1
+    print("SKIP: missing: " + what)
+    return SKIP
 
 
 def main():
@@ -234,12 +222,10 @@ def main():
     served = os.environ.get("TARVEL_TDS_DIR")
     log = os.environ.get("TARVEL_TDS_LOG")
     if not (port and served and log):
-        print("SKIP: the TDS stand-in is not running (start through scripts/with-tds-stand-in.sh)")
-        return SKIP
+        return missing("the TDS stand-in (started by scripts/with-tds-stand-in.sh)")
     driver = freetds_driver(args.freetds_library)
     if not driver:
-        print("SKIP: the FreeTDS ODBC driver is not installed (package tdsodbc)")
-        return SKIP
+        return missing("the FreeTDS ODBC driver (package tdsodbc, registered by scripts/odbc-drivers.sh)")
 
     work = args.keep or tempfile.mkdtemp(prefix="tarvel-e2e.")
     os.makedirs(work, exist_ok=True)
@@ -266,6 +252,8 @@ def main():
             g.write(f.read())
 
         differences = []
+        if written(embedded_out) == 0:
+            differences.append("the embedded run wrote no invoice:\n" + embedded_out)
         if embedded_out != server_out:
             differences.append("the two runs printed different lines:\n--- embedded\n%s--- SQL Server path\n%s"
                                % (embedded_out, server_out))
@@ -278,17 +266,10 @@ def main():
 
         print(server_out, end="")
         print("%d statements reached the stand-in" % len(requests))
-        for text in problems:
+        for text in problems + differences:
             print("FAIL: " + text)
-        gaps = known_gaps(embedded_out, server_out, requests) if differences else []
-        for text in differences:
-            print(("difference: " if gaps else "FAIL: ") + text)
-        if problems or (differences and not gaps):
+        if problems or differences:
             return 1
-        if gaps:
-            for text in gaps:
-                print("SKIP: the stand-in does not do what this run needs:\n  " + text)
-            return SKIP
         print("The SQL Server path wrote the same rows as the embedded engine.")
         return 0
     except Failed as e:

@@ -17,4 +17,12 @@ QString odbcDriver(const QString &name)
     return !library.isEmpty() && QFile::exists(library) ? library : QString();
 }
 
+QString missingOdbcDriver(const QString &name)
+{
+    const QString package = name.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("tdsodbc")
+                                : QStringLiteral("libsqliteodbc");
+    return QStringLiteral("the %1 ODBC driver (package %2, registered by scripts/odbc-drivers.sh)").arg(name, package);
+}
+
 } // namespace tarvel::test

@@ -19,6 +19,9 @@ void bindAll(sqlite3_stmt *st, const QVariantList &binds)
             sqlite3_bind_double(st, idx, v.toDouble());
         } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(st, idx, v.toLongLong());
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         } else {
             const QByteArray t = v.toString().toUtf8();
             sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);

@@ -25,7 +25,8 @@ public:
 
     void exec(const QString &sql, const QVariantList &binds = {});
     // Scratch and Shared create a missing file.
-    // Rows of the last statement of the text; binds belong to its first.
+    // Rows of the last statement of the text; binds belong to its first
+    // (a QByteArray binds as a blob).
     QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {});
     QVariant value(const QString &sql, const QVariantList &binds = {});
     qint64 lastId() const;

@@ -2,6 +2,7 @@
 // on stdout, the exit status, the dry run and the statement trace.
 
 #include "fixture.h"
+#include "prerequisites.h"
 #include "transfer/run_report.h"
 
 #include <QProcess>
@@ -224,7 +225,7 @@ private slots:
                  (QStringList{QStringLiteral("Toplam:8 Kayıt: 6"), QStringLiteral("İşlem Tamamlandı.")}));
         QVERIFY(o.out.last().startsWith(QStringLiteral("Aktarım raporu: ")));
 #else
-        QSKIP("the demo generator is not part of this build");
+        test::requirePrerequisites({QStringLiteral("the demo generator tarvel-demo (demo/, built with the project)")});
 #endif
     }
 

@@ -1,97 +1,77 @@
 // All or nothing per invoice: every statement of a three-invoice run is made
-// to fail in turn, on the target and on the source connection. After each
-// failure the target holds whole invoices only and the LOGO marks agree with
-// it; a second run then completes, and the end state is that of one clean run.
+// to fail in turn, on the target and on the source connection, and so are
+// begin, commit and rollback. After each failure the target holds whole
+// invoices only and the LOGO marks agree with it; a second run then
+// completes, and the end state is that of one clean run.
 
 #include "fixture.h"
+#include "transfer_check.h"
 
 #include <QtTest>
 
 using namespace tarvel;
 using namespace tarvel::transfer;
 using test::Harness;
+using test::TransferCheck;
 using test::TransferFixture;
+using test::TransferReport;
 
 namespace {
 
-struct Expected {
-    int lines;
-    int stockLines;
-    QString customer;
-    double gross;
-};
+const QStringList kInvoices{QStringLiteral("B0001"), QStringLiteral("B0002"), QStringLiteral("B0003")};
 
-const QMap<QString, Expected> &expected()
+// The check of whole invoices and marks, from the fixture's state before any run.
+TransferCheck opening(const TransferFixture &fx)
 {
-    static const QMap<QString, Expected> e{
-        {QStringLiteral("B0001"), {3, 2, QStringLiteral("120.01"), 357.2}},
-        {QStringLiteral("B0002"), {2, 1, QStringLiteral("120.02"), 118}},
-        {QStringLiteral("B0003"), {1, 1, QStringLiteral("120.01"), 59}},
-    };
-    return e;
+    return TransferCheck(fx.targetFile(), fx.logoFile(), QStringLiteral("001"), QStringLiteral("01"));
 }
 
-// Empty when the target holds whole invoices only and the marks agree; else what is wrong.
-QString checkConsistent(TransferFixture &fx)
-{
-    test::RawDb &eta = fx.eta();
-    QStringList problems;
-    const auto count = [&](const QString &sql, const QVariantList &binds = {}) {
-        return eta.value(sql, binds).toInt();
-    };
-    QSet<QString> written;
-    QMap<QString, double> raised{{QStringLiteral("120.01"), 0}, {QStringLiteral("120.02"), 0}};
-    const auto headers =
-        eta.rows(QStringLiteral("SELECT FATFISEVRAKNO1,FATFISREFNO,FATFISSTKREFNO,FATFISCARREFNO FROM FATFIS"));
-    for (const QVariantList &h : headers) {
-        const QString no = h.at(0).toString();
-        if (written.contains(no))
-            problems << no + QStringLiteral(" written twice");
-        written.insert(no);
-        const Expected e = expected().value(no);
-        raised[e.customer] += e.gross;
-        if (count(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=?"), {h.at(1)}) != e.lines)
-            problems << no + QStringLiteral(": invoice lines");
-        if (count(QStringLiteral("SELECT COUNT(*) FROM STKFIS WHERE STKFISREFNO=? AND STKFISEVRAKNO1=?"),
-                  {h.at(2), no}) != 1)
-            problems << no + QStringLiteral(": stock voucher");
-        if (count(QStringLiteral("SELECT COUNT(*) FROM STKHAR WHERE STKHARREFNO=?"), {h.at(2)}) != e.stockLines)
-            problems << no + QStringLiteral(": stock lines");
-        if (count(QStringLiteral("SELECT COUNT(*) FROM CARFIS WHERE CARFISREFNO=? AND CARFISEVRAKNO1=?"),
-                  {h.at(3), no}) != 1)
-            problems << no + QStringLiteral(": account voucher");
-        if (count(QStringLiteral("SELECT COUNT(*) FROM CARHAR WHERE CARHARREFNO=? AND CARHAREVRAKNO=?"),
-                  {h.at(3), no}) != 1)
-            problems << no + QStringLiteral(": account movement");
-    }
-    const int n = int(headers.size());
-    for (const char *t : {"STKFIS", "CARFIS", "CARHAR"})
-        if (count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))) != n)
-            problems << QStringLiteral("stray %1 rows").arg(QLatin1String(t));
-    int lines = 0, stockLines = 0;
-    for (const QString &no : std::as_const(written)) {
-        lines += expected().value(no).lines;
-        stockLines += expected().value(no).stockLines;
-    }
-    if (count(QStringLiteral("SELECT COUNT(*) FROM FATHAR")) != lines)
-        problems << QStringLiteral("stray invoice lines");
-    if (count(QStringLiteral("SELECT COUNT(*) FROM STKHAR")) != stockLines)
-        problems << QStringLiteral("stray stock lines");
-    if (count(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='3'")) != n)
-        problems << QStringLiteral("invoice counter");
-    const double borc1 = eta.value(QStringLiteral("SELECT CARBORCTOP FROM CARKART WHERE CARKOD='120.01'")).toDouble();
-    const double borc2 = eta.value(QStringLiteral("SELECT CARBORCTOP FROM CARKART WHERE CARKOD='120.02'")).toDouble();
-    if (!qFuzzyCompare(borc1, 500 + raised.value(QStringLiteral("120.01"))) ||
-        !qFuzzyCompare(borc2, 10 + raised.value(QStringLiteral("120.02"))))
-        problems << QStringLiteral("customer totals");
+using Step = db::Connection::Step;
 
-    const QMap<QString, int> marks = fx.marks();
-    for (const QString &no : expected().keys())
-        if ((marks.value(no) == 1) != written.contains(no))
-            problems << no + QStringLiteral(": mark %1 but %2")
-                                 .arg(marks.value(no))
-                                 .arg(written.contains(no) ? "written" : "not written");
-    return problems.join(QStringLiteral("; "));
+// A fault at commit time: the n-th step of a kind on one connection fails.
+struct Fault {
+    bool onTarget;
+    Step step;
+    quint64 n;
+};
+
+// Faults around the commits of the second invoice (each invoice has one
+// target and one LOGO transaction), what stands after the failing run, and
+// the invoice written whose mark did not reach LOGO.
+struct CommitCase {
+    const char *name;
+    QList<Fault> faults;
+    QStringList marked;
+    QString unmarked;
+};
+
+const QList<CommitCase> &commitCases()
+{
+    const QString b1 = QStringLiteral("B0001"), b2 = QStringLiteral("B0002");
+    static const QList<CommitCase> cases{
+        {"target begin fails", {{true, Step::Begin, 2}}, {b1}, {}},
+        {"LOGO begin fails", {{false, Step::Begin, 2}}, {b1}, {}},
+        {"target commit fails", {{true, Step::Commit, 2}}, {b1}, {}},
+        {"LOGO mark commit fails after the target commit", {{false, Step::Commit, 2}}, {b1}, b2},
+        {"target rollback fails after its commit failed",
+         {{true, Step::Commit, 2}, {true, Step::Rollback, 1}},
+         {b1},
+         {}},
+        {"LOGO rollback fails after the target commit failed",
+         {{true, Step::Commit, 2}, {false, Step::Rollback, 1}},
+         {b1},
+         {}},
+        {"LOGO rollback fails after the mark commit failed",
+         {{false, Step::Commit, 2}, {false, Step::Rollback, 1}},
+         {b1},
+         b2},
+        // The eighth target statement comes after B0001's header in both lookup modes.
+        {"target rollback fails after a failed statement",
+         {{true, Step::Statement, 8}, {true, Step::Rollback, 1}},
+         {},
+         {}},
+    };
+    return cases;
 }
 
 } // namespace
@@ -110,6 +90,7 @@ private slots:
         for (int cached = 0; cached < 2; ++cached) {
             TransferFixture fx;
             fx.standardData();
+            const TransferCheck check = opening(fx);
             Harness h(fx, cached == 1);
             h.load();
             const quint64 t = h.session.target.statementCount(), s = h.session.source.statementCount();
@@ -117,7 +98,7 @@ private slots:
             m_targetStatements[cached] = h.session.target.statementCount() - t;
             m_sourceStatements[cached] = h.session.source.statementCount() - s;
             m_clean[cached] = fx.targetDump();
-            QCOMPARE(checkConsistent(fx), QString());
+            QCOMPARE(check.check().text(), QString());
         }
     }
 
@@ -141,6 +122,7 @@ private slots:
         QFETCH(int, statement);
         TransferFixture fx;
         fx.standardData();
+        const TransferCheck check = opening(fx);
         {
             Harness h(fx, cached);
             h.load();
@@ -148,15 +130,117 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::Error, h.run());
             QVERIFY(!h.session.target.inTransaction());
             QVERIFY(!h.session.source.inTransaction());
-            QCOMPARE(checkConsistent(fx), QString());
+            QCOMPARE(check.check().text(), QString());
         }
         Harness again(fx, cached);
         again.load();
         again.run();
-        QCOMPARE(checkConsistent(fx), QString());
+        QCOMPARE(check.check().text(), QString());
         QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
-        for (const QString &no : expected().keys())
+        for (const QString &no : kInvoices)
             QCOMPARE(fx.marks().value(no), 1);
+    }
+
+    // Begin, commit or rollback fails. Afterwards whole invoices only, marks
+    // agreeing with the target but for an invoice whose target rows were
+    // committed before its mark failed. The operator runs again from the same
+    // list (after connecting again when a connection was dropped): each
+    // invoice is written once, the unmarked one is marked without being
+    // written again, and the end state is that of one clean run.
+    void commitTimeFaults_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<int>("index");
+        for (int cached = 1; cached >= 0; --cached)
+            for (int i = 0; i < commitCases().size(); ++i)
+                QTest::addRow("%s %s", cached ? "cached" : "uncached", commitCases().at(i).name) << bool(cached) << i;
+    }
+    void commitTimeFaults()
+    {
+        QFETCH(bool, cached);
+        QFETCH(int, index);
+        const CommitCase &c = commitCases().at(index);
+        TransferFixture fx;
+        fx.standardData();
+        const TransferCheck check = opening(fx);
+        Harness h(fx, cached);
+        h.load();
+        for (const Fault &f : c.faults)
+            (f.onTarget ? h.session.target : h.session.source).failAt(f.step, f.n);
+        QVERIFY_THROWS_EXCEPTION(db::Error, h.run());
+        QVERIFY(!h.session.target.inTransaction());
+        QVERIFY(!h.session.source.inTransaction());
+        TransferReport r = check.check(1);
+        QVERIFY2(r.faults.isEmpty(), qPrintable(r.text()));
+        QCOMPARE(r.marked, c.marked);
+        QCOMPARE(r.unmarked, c.unmarked.isEmpty() ? QStringList() : QStringList{c.unmarked});
+
+        if (!h.session.target.isOpen() || !h.session.source.isOpen()) {
+            fx.openSession(h.session);
+            h.load();
+        }
+        RunResult again;
+        try {
+            again = h.run();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("the second run failed: ") + e.text()));
+        }
+        r = check.check();
+        QVERIFY2(r.faults.isEmpty(), qPrintable(r.text()));
+        QCOMPARE(r.marked, kInvoices);
+        QCOMPARE(again.written, int(kInvoices.size() - c.marked.size()) - (c.unmarked.isEmpty() ? 0 : 1));
+        if (!c.unmarked.isEmpty())
+            QVERIFY(h.log.contains(c.unmarked + QStringLiteral(" zaten aktarılmış, yeniden yazılmadı.")));
+        QCOMPARE(fx.targetDump(), m_clean[cached ? 1 : 0]);
+    }
+
+    // The check itself: each kind of damage a faulty run could leave is reported.
+    void checkReportsDamage_data()
+    {
+        QTest::addColumn<bool>("afterRun"); // damage made after a clean run, else before any
+        QTest::addColumn<QString>("etaDamage");
+        QTest::addColumn<QString>("logoDamage");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("header without its lines") << true << QStringLiteral("DELETE FROM FATHAR WHERE FATHARREFNO=1")
+                                                  << QString() << QStringLiteral("B0001: FATHAR 0 rows, expected 3");
+        QTest::newRow("orphan stock line") << true << QStringLiteral("INSERT INTO STKHAR (STKHARREFNO) VALUES (9)")
+                                           << QString() << QStringLiteral("STKHAR rows numbered 9 belong to no header");
+        QTest::newRow("voucher of another invoice")
+            << true << QStringLiteral("UPDATE STKFIS SET STKFISEVRAKNO1='B0003' WHERE STKFISREFNO=1") << QString()
+            << QStringLiteral("B0001: STKFIS rows name B0003");
+        QTest::newRow("customer total not raised")
+            << true << QStringLiteral("UPDATE CARKART SET CARBORCTOP=0 WHERE CARKOD='120.02'") << QString()
+            << QStringLiteral("120.02: customer totals 0/138, expected 128/138");
+        QTest::newRow("invoice counter behind")
+            << true << QStringLiteral("UPDATE HARREFNO SET HARREFDEGER=2 WHERE HARREFMODUL='3'") << QString()
+            << QStringLiteral("counter 3 is 2, highest FATFISREFNO is 3");
+        QTest::newRow("marked invoice without header")
+            << false << QString() << QStringLiteral("UPDATE LG_001_01_INVOICE SET SENDCNT=1 WHERE FICHENO='B0002'")
+            << QStringLiteral("B0002: marked but no header");
+        QTest::newRow("written invoice without mark")
+            << true << QString() << QStringLiteral("UPDATE LG_001_01_INVOICE SET SENDCNT=0 WHERE FICHENO='B0003'")
+            << QStringLiteral("written but not marked: B0003");
+    }
+    void checkReportsDamage()
+    {
+        QFETCH(bool, afterRun);
+        QFETCH(QString, etaDamage);
+        QFETCH(QString, logoDamage);
+        QFETCH(QString, fault);
+        TransferFixture fx;
+        fx.standardData();
+        const TransferCheck check = opening(fx);
+        if (afterRun) {
+            Harness h(fx);
+            h.load();
+            QCOMPARE(h.run().written, 3);
+        }
+        QCOMPARE(check.check().text(), QString());
+        if (!etaDamage.isEmpty())
+            fx.eta().exec(etaDamage);
+        if (!logoDamage.isEmpty())
+            fx.logo().exec(logoDamage);
+        QCOMPARE(check.check().faults, QStringList{fault});
     }
 };
 

@@ -49,6 +49,16 @@ bool Prompter::question(QWidget *parent, const QString &text, const QString &tit
         == QMessageBox::Yes;
 }
 
+Prompter::Choice Prompter::questionWithCancel(QWidget *parent, const QString &text, const QString &title)
+{
+    switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Choice::Yes;
+    case QMessageBox::No: return Choice::No;
+    default: return Choice::Cancel; // Cancel, Escape or the close box
+    }
+}
+
 void Prompter::setBusy(bool busy)
 {
     if (busy)

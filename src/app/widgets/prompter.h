@@ -15,6 +15,10 @@ public:
     virtual void error(QWidget *parent, const QString &text, const QString &title = {});
     // Yes/No question; true only for Yes.
     virtual bool question(QWidget *parent, const QString &text, const QString &title);
+    // Yes/No/Cancel question (Yes is the default button), as before closing
+    // with unsaved changes: save, discard, or stay.
+    enum class Choice { Yes, No, Cancel };
+    virtual Choice questionWithCancel(QWidget *parent, const QString &text, const QString &title);
     virtual void setBusy(bool busy);
     // Shows a window modally and returns once it is hidden again (a dialog
     // through its own exec(); another window in a local event loop).

@@ -3,10 +3,13 @@
 #include "reports/designfile.h"
 #include "reports/engine.h"
 #include "reports/expression.h"
+#include "reports/properties.h"
+#include "reports/fonts.h"
 #include "reports/render.h"
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
 
+#include "app/widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>
@@ -24,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
@@ -64,7 +66,7 @@ QColor bandColor(BandType t)
 QFont sceneFont(double heightMm, bool bold = false)
 {
     // Scene units are millimetres; a point is drawn at dpi/72 units by the view's device.
-    QFont f(QStringLiteral("DejaVu Sans"));
+    QFont f(fontFamilyInUse(defaultFontFamily()));
     f.setPointSizeF(heightMm * 72.0 / 96.0);
     f.setBold(bold);
     return f;
@@ -358,18 +360,6 @@ QString uniqueName(const Report &r, ItemKind kind)
     }
 }
 
-double parseNumber(const QVariant &v, bool *ok)
-{
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
-        *ok = true;
-        return v.toDouble();
-    }
-    QString s = v.toString().trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double d = s.toDouble(ok);
-    *ok = *ok && std::isfinite(d);
-    return d;
-}
 
 } // namespace
 
@@ -654,15 +644,16 @@ void ReportDesigner::buildMenus(QLayout *layout)
 
     QMenu *help = menu->addMenu(QStringLiteral("Yardım"));
     act(help, QStringLiteral("Tasarımcı hakkında"), QStringLiteral("yardim"), [this] {
-        QMessageBox::information(
-            this, QStringLiteral("Yardım"),
+        ui::Prompter::instance().information(
+            this,
             QStringLiteral("Bantlar basılacakları sırayla alt alta gösterilir. Ekle menüsünden bant ve nesne eklenir; "
                            "nesneler fare ile 1 mm'lik ızgarada taşınır, sağ alt köşesinden boyutlandırılır. "
                            "Bandın yüksekliği alt kenarından sürüklenerek değişir.\n\n"
                            "Sağdaki veri kümeleri listesinden bir alan banda sürüklenince alanı gösteren bir metin "
                            "eklenir. Metinler köşeli parantez içinde ifade taşır: [Pencere.VeriKümesi.ALAN], "
                            "[SUM(ALAN)], [PAGE] / [PAGES], [FORMAT(ALAN, '#,##0.00')].\n\n"
-                           "Önizleme tasarımı pencerelerin sorgularındaki satırlarla hazırlar."));
+                           "Önizleme tasarımı pencerelerin sorgularındaki satırlarla hazırlar."),
+            QStringLiteral("Yardım"));
     });
 }
 
@@ -1120,325 +1111,35 @@ bool ReportDesigner::confirmDiscard()
 {
     if (m_undo->isClean())
         return true;
-    const auto answer = QMessageBox::question(this, QStringLiteral("Rapor Tasarımcısı"),
-                                              QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel)
+    using Choice = ui::Prompter::Choice;
+    const Choice answer = ui::Prompter::instance().questionWithCancel(
+        this, QStringLiteral("Tasarımda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"),
+        QStringLiteral("Rapor Tasarımcısı"));
+    if (answer == Choice::Cancel)
         return false;
-    if (answer == QMessageBox::Yes)
+    if (answer == Choice::Yes)
         return save();
     return true;
 }
 
 // ------------------------------------------------------------------ properties
 
-QList<ReportDesigner::PropDef> ReportDesigner::propertyDefs() const
+QList<PropertyDef> ReportDesigner::propertyDefs() const
 {
-    QList<PropDef> defs;
-    if (m_design.pages.isEmpty())
-        return defs;
-    using T = PropDef::Type;
-    auto add = [&](const QString &name, T type, const QVariant &value,
-                   std::function<bool(Report &, const Key &, const QVariant &)> apply, QStringList choices = {},
-                   bool editable = false) {
-        PropDef d;
-        d.name = name;
-        d.type = type;
-        d.value = value;
-        d.apply = std::move(apply);
-        d.choices = std::move(choices);
-        d.editableChoice = editable;
-        defs.append(d);
-    };
-    auto number = [](const QVariant &v, double min, double max, double *out) {
-        bool ok = false;
-        const double d = parseNumber(v, &ok);
-        if (!ok || d < min || d > max)
-            return false;
-        *out = d;
-        return true;
-    };
-    const int page = m_page;
-
-    if (m_selection.isEmpty()) {
-        const Page &p = this->page();
-        auto pageNum = [&](const QString &name, double value, double min, double max, double Page::*field) {
-            add(name, T::Number, value, [=](Report &r, const Key &, const QVariant &v) {
-                double d;
-                if (!number(v, min, max, &d))
-                    return false;
-                Page &pg = r.pages[page];
-                pg.*field = d;
-                return pg.printableWidth() >= 5 && pg.printableHeight() >= 5;
-            });
-        };
-        add(QStringLiteral("Sayfa adı"), T::Text, p.name, [=](Report &r, const Key &, const QVariant &v) {
-            r.pages[page].name = v.toString();
-            return true;
-        });
-        pageNum(QStringLiteral("Kağıt genişliği"), p.paperWidth, 10, 5000, &Page::paperWidth);
-        pageNum(QStringLiteral("Kağıt yüksekliği"), p.paperHeight, 10, 5000, &Page::paperHeight);
-        add(QStringLiteral("Yatay"), T::Bool, p.landscape, [=](Report &r, const Key &, const QVariant &v) {
-            Page &pg = r.pages[page];
-            if (pg.landscape == v.toBool())
-                return false;
-            pg.landscape = v.toBool();
-            std::swap(pg.paperWidth, pg.paperHeight);
-            return true;
-        });
-        pageNum(QStringLiteral("Sol kenar"), p.marginLeft, 0, 1000, &Page::marginLeft);
-        pageNum(QStringLiteral("Üst kenar"), p.marginTop, 0, 1000, &Page::marginTop);
-        pageNum(QStringLiteral("Sağ kenar"), p.marginRight, 0, 1000, &Page::marginRight);
-        pageNum(QStringLiteral("Alt kenar"), p.marginBottom, 0, 1000, &Page::marginBottom);
-        add(QStringLiteral("Etiket düzeni"), T::Bool, p.labels.enabled, [=](Report &r, const Key &, const QVariant &v) {
-            r.pages[page].labels.enabled = v.toBool();
-            return true;
-        });
-        auto labelNum = [&](const QString &name, double value, double min, double max, double LabelGrid::*field) {
-            add(name, T::Number, value, [=](Report &r, const Key &, const QVariant &v) {
-                double d;
-                if (!number(v, min, max, &d))
-                    return false;
-                r.pages[page].labels.*field = d;
-                return true;
-            });
-        };
-        auto labelInt = [&](const QString &name, int value, int min, int max, int LabelGrid::*field) {
-            add(name, T::Number, value, [=](Report &r, const Key &, const QVariant &v) {
-                double d;
-                if (!number(v, min, max, &d) || d != std::floor(d))
-                    return false;
-                r.pages[page].labels.*field = int(d);
-                return true;
-            });
-        };
-        labelInt(QStringLiteral("Sütun sayısı"), p.labels.columns, 1, 100, &LabelGrid::columns);
-        labelInt(QStringLiteral("Satır sayısı"), p.labels.rows, 1, 100, &LabelGrid::rows);
-        labelNum(QStringLiteral("Etiket genişliği"), p.labels.cellWidth, 1, 5000, &LabelGrid::cellWidth);
-        labelNum(QStringLiteral("Etiket yüksekliği"), p.labels.cellHeight, 1, 5000, &LabelGrid::cellHeight);
-        labelNum(QStringLiteral("Sütun aralığı"), p.labels.columnGap, 0, 1000, &LabelGrid::columnGap);
-        labelNum(QStringLiteral("Satır aralığı"), p.labels.rowGap, 0, 1000, &LabelGrid::rowGap);
-        labelInt(QStringLiteral("Baştan atlanacak etiket"), p.labels.skipFirst, 0, 9999, &LabelGrid::skipFirst);
-        return defs;
-    }
-
-    const Key first = m_selection.first();
-    const Band &band = this->page().bands.at(first.first);
-    if (first.second < 0) {
-        auto bandRef = [page](Report &r, const Key &k) -> Band * {
-            if (k.second >= 0)
-                return nullptr;
-            return &r.pages[page].bands[k.first];
-        };
-        auto bandBool = [&](const QString &name, bool value, bool Band::*field) {
-            add(name, T::Bool, value, [=](Report &r, const Key &k, const QVariant &v) {
-                Band *b = bandRef(r, k);
-                if (!b)
-                    return false;
-                b->*field = v.toBool();
-                return true;
-            });
-        };
-        add(QStringLiteral("Bant"), T::Text, bandTypeCaption(band.type), {});
-        add(QStringLiteral("Ad"), T::Text, band.name, [=](Report &r, const Key &k, const QVariant &v) {
-            Band *b = bandRef(r, k);
-            return b ? (b->name = v.toString(), true) : false;
-        });
-        add(QStringLiteral("Yükseklik"), T::Number, band.height, [=](Report &r, const Key &k, const QVariant &v) {
-            double d;
-            Band *b = bandRef(r, k);
-            if (!b || !number(v, 0, 10000, &d))
-                return false;
-            b->height = d;
-            return true;
-        });
-        if (isDataBand(band.type)) {
-            QStringList names = m_registry.qualifiedNames();
-            if (!band.dataSet.isEmpty() && !names.contains(band.dataSet))
-                names.prepend(band.dataSet);
-            names.prepend(QString());
-            add(QStringLiteral("Veri kümesi"), T::Choice, band.dataSet,
-                [=](Report &r, const Key &k, const QVariant &v) {
-                    Band *b = bandRef(r, k);
-                    return b && isDataBand(b->type) ? (b->dataSet = v.toString().trimmed(), true) : false;
-                },
-                names, true);
-            bandBool(QStringLiteral("Boşsa da yazdır"), band.printIfEmpty, &Band::printIfEmpty);
-        }
-        bandBool(QStringLiteral("Uzat"), band.stretch, &Band::stretch);
-        bandBool(QStringLiteral("Bir arada tut"), band.keepTogether, &Band::keepTogether);
-        bandBool(QStringLiteral("Yeni sayfada başla"), band.startNewPage, &Band::startNewPage);
-        if (band.type == BandType::PageHeader || band.type == BandType::PageFooter)
-            bandBool(QStringLiteral("İlk sayfada yazdır"), band.printOnFirstPage, &Band::printOnFirstPage);
-        if (band.type == BandType::MasterHeader || band.type == BandType::DetailHeader)
-            bandBool(QStringLiteral("Her sayfada tekrarla"), band.repeatOnEveryPage, &Band::repeatOnEveryPage);
-        if (band.type == BandType::DetailData) {
-            add(QStringLiteral("Alt anahtar alanı"), T::Text, band.detailKey, [=](Report &r, const Key &k, const QVariant &v) {
-                Band *b = bandRef(r, k);
-                return b ? (b->detailKey = v.toString().trimmed(), true) : false;
-            });
-            add(QStringLiteral("Ana anahtar alanı"), T::Text, band.masterKey, [=](Report &r, const Key &k, const QVariant &v) {
-                Band *b = bandRef(r, k);
-                return b ? (b->masterKey = v.toString().trimmed(), true) : false;
-            });
-        }
-        return defs;
-    }
-
-    const Item &it = band.items.at(first.second);
-    auto itemRef = [page](Report &r, const Key &k) -> Item * {
-        if (k.second < 0)
-            return nullptr;
-        return &r.pages[page].bands[k.first].items[k.second];
-    };
-    auto itemText = [&](const QString &name, const QString &value, std::function<bool(Item &, const QString &)> set) {
-        add(name, T::Text, value, [=](Report &r, const Key &k, const QVariant &v) {
-            Item *i = itemRef(r, k);
-            return i ? set(*i, v.toString()) : false;
-        });
-    };
-    auto itemBool = [&](const QString &name, bool value, std::function<void(Item &, bool)> set) {
-        add(name, T::Bool, value, [=](Report &r, const Key &k, const QVariant &v) {
-            Item *i = itemRef(r, k);
-            if (!i)
-                return false;
-            set(*i, v.toBool());
-            return true;
-        });
-    };
-    auto itemNum = [&](const QString &name, double value, double min, double max, std::function<void(Item &, double)> set) {
-        add(name, T::Number, value, [=](Report &r, const Key &k, const QVariant &v) {
-            Item *i = itemRef(r, k);
-            double d;
-            if (!i || !number(v, min, max, &d))
-                return false;
-            set(*i, d);
-            return true;
-        });
-    };
-    auto itemColor = [&](const QString &name, const QColor &value, bool allowNone, std::function<void(Item &, QColor)> set) {
-        add(name, T::Text, value.isValid() ? value.name(value.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString(),
-            [=](Report &r, const Key &k, const QVariant &v) {
-                Item *i = itemRef(r, k);
-                const QString s = v.toString().trimmed();
-                if (!i)
-                    return false;
-                if (s.isEmpty() && allowNone) {
-                    set(*i, QColor());
-                    return true;
-                }
-                const QColor c = QColor::fromString(s);
-                if (!c.isValid())
-                    return false;
-                set(*i, c);
-                return true;
-            });
-    };
-
-    add(QStringLiteral("Nesne"), T::Text, itemKindCaption(it.kind), {});
-    itemText(QStringLiteral("Ad"), it.name, [](Item &i, const QString &s) { i.name = s; return true; });
-    if (it.kind == ItemKind::Text || it.kind == ItemKind::Barcode || it.kind == ItemKind::CheckBox)
-        itemText(QStringLiteral("Metin"), it.text, [](Item &i, const QString &s) { i.text = s; return true; });
-    const double lo = it.kind == ItemKind::Line ? -10000 : 0;
-    itemNum(QStringLiteral("X"), it.rect.x(), -10000, 10000, [](Item &i, double d) { i.rect.moveLeft(d); });
-    itemNum(QStringLiteral("Y"), it.rect.y(), -10000, 10000, [](Item &i, double d) { i.rect.moveTop(d); });
-    itemNum(QStringLiteral("Genişlik"), it.rect.width(), lo, 10000, [](Item &i, double d) { i.rect.setWidth(d); });
-    itemNum(QStringLiteral("Yükseklik"), it.rect.height(), lo, 10000, [](Item &i, double d) { i.rect.setHeight(d); });
-    if (it.kind == ItemKind::Text) {
-        itemText(QStringLiteral("Yazı tipi"), it.font.family, [](Item &i, const QString &s) {
-            if (s.trimmed().isEmpty())
-                return false;
-            i.font.family = s.trimmed();
-            return true;
-        });
-        itemNum(QStringLiteral("Yazı boyu"), it.font.pointSize, 1, 500, [](Item &i, double d) { i.font.pointSize = d; });
-        itemBool(QStringLiteral("Kalın"), it.font.bold, [](Item &i, bool b) { i.font.bold = b; });
-        itemBool(QStringLiteral("İtalik"), it.font.italic, [](Item &i, bool b) { i.font.italic = b; });
-        itemBool(QStringLiteral("Altı çizili"), it.font.underline, [](Item &i, bool b) { i.font.underline = b; });
-        const QStringList hs{QStringLiteral("Sol"), QStringLiteral("Orta"), QStringLiteral("Sağ")};
-        add(QStringLiteral("Yatay hizalama"), T::Choice, hs.at(int(it.hAlign)),
-            [=](Report &r, const Key &k, const QVariant &v) {
-                Item *i = itemRef(r, k);
-                const int idx = int(hs.indexOf(v.toString()));
-                if (!i || idx < 0 || i->kind != ItemKind::Text)
-                    return false;
-                i->hAlign = HAlign(idx);
-                return true;
-            },
-            hs);
-        const QStringList vs{QStringLiteral("Üst"), QStringLiteral("Orta"), QStringLiteral("Alt")};
-        add(QStringLiteral("Dikey hizalama"), T::Choice, vs.at(int(it.vAlign)),
-            [=](Report &r, const Key &k, const QVariant &v) {
-                Item *i = itemRef(r, k);
-                const int idx = int(vs.indexOf(v.toString()));
-                if (!i || idx < 0 || i->kind != ItemKind::Text)
-                    return false;
-                i->vAlign = VAlign(idx);
-                return true;
-            },
-            vs);
-        itemBool(QStringLiteral("Satır kaydır"), it.wordWrap, [](Item &i, bool b) { i.wordWrap = b; });
-        itemBool(QStringLiteral("Uzat"), it.stretch, [](Item &i, bool b) { i.stretch = b; });
-        itemText(QStringLiteral("Biçim"), it.format, [](Item &i, const QString &s) { i.format = s; return true; });
-    }
-    if (it.kind == ItemKind::Text || it.kind == ItemKind::Line || it.kind == ItemKind::CheckBox)
-        itemColor(QStringLiteral("Renk"), it.color, false, [](Item &i, QColor c) { i.color = c; });
-    if (it.kind != ItemKind::Line && it.kind != ItemKind::Rect) {
-        itemBool(QStringLiteral("Çerçeve sol"), it.frame & FrameLeft, [](Item &i, bool b) { i.frame = b ? i.frame | FrameLeft : i.frame & ~FrameLeft; });
-        itemBool(QStringLiteral("Çerçeve üst"), it.frame & FrameTop, [](Item &i, bool b) { i.frame = b ? i.frame | FrameTop : i.frame & ~FrameTop; });
-        itemBool(QStringLiteral("Çerçeve sağ"), it.frame & FrameRight, [](Item &i, bool b) { i.frame = b ? i.frame | FrameRight : i.frame & ~FrameRight; });
-        itemBool(QStringLiteral("Çerçeve alt"), it.frame & FrameBottom, [](Item &i, bool b) { i.frame = b ? i.frame | FrameBottom : i.frame & ~FrameBottom; });
-    }
-    itemNum(it.kind == ItemKind::Line ? QStringLiteral("Çizgi kalınlığı") : QStringLiteral("Çerçeve kalınlığı"),
-            it.frameWidth, 0, 50, [](Item &i, double d) { i.frameWidth = d; });
-    if (it.kind != ItemKind::Line) {
-        itemColor(QStringLiteral("Çerçeve rengi"), it.frameColor, false, [](Item &i, QColor c) { i.frameColor = c; });
-        itemColor(QStringLiteral("Dolgu rengi"), it.fill, true, [](Item &i, QColor c) { i.fill = c; });
-    }
-    if (it.kind == ItemKind::Image) {
-        itemText(QStringLiteral("Resim dosyası"), it.image.isEmpty() ? QString() : QStringLiteral("(resim var)"),
-                 [](Item &i, const QString &s) {
-                     if (s.isEmpty()) {
-                         i.image.clear();
-                         return true;
-                     }
-                     QFile f(s);
-                     if (!f.open(QIODevice::ReadOnly))
-                         return false;
-                     const QByteArray bytes = f.readAll();
-                     if (QImage::fromData(bytes).isNull())
-                         return false;
-                     i.image = bytes;
-                     return true;
-                 });
-        itemBool(QStringLiteral("En-boy oranını koru"), it.keepAspect, [](Item &i, bool b) { i.keepAspect = b; });
-    }
-    if (it.kind == ItemKind::Barcode) {
-        QStringList types;
-        for (BarcodeType t : {BarcodeType::Ean13, BarcodeType::Ean8, BarcodeType::Code128, BarcodeType::Qr})
-            types << barcodeTypeKey(t);
-        add(QStringLiteral("Barkod türü"), T::Choice, barcodeTypeKey(it.barcode),
-            [=](Report &r, const Key &k, const QVariant &v) {
-                Item *i = itemRef(r, k);
-                return i && i->kind == ItemKind::Barcode && barcodeTypeFromKey(v.toString(), &i->barcode);
-            },
-            types);
-        itemBool(QStringLiteral("Barkod yazısı"), it.showBarcodeText, [](Item &i, bool b) { i.showBarcodeText = b; });
-    }
-    return defs;
+    return reports::propertyDefs(m_design, m_page, m_selection, m_registry.qualifiedNames());
 }
 
 QStringList ReportDesigner::propertyNames() const
 {
     QStringList names;
-    for (const PropDef &d : propertyDefs())
+    for (const PropertyDef &d : propertyDefs())
         names << d.name;
     return names;
 }
 
 QVariant ReportDesigner::propertyValue(const QString &name) const
 {
-    for (const PropDef &d : propertyDefs())
+    for (const PropertyDef &d : propertyDefs())
         if (d.name == name)
             return d.value;
     return {};
@@ -1446,25 +1147,14 @@ QVariant ReportDesigner::propertyValue(const QString &name) const
 
 bool ReportDesigner::setPropertyValue(const QString &name, const QVariant &value)
 {
-    const QList<PropDef> defs = propertyDefs();
-    for (const PropDef &d : defs) {
-        if (d.name != name || !d.apply)
-            continue;
-        Report r = m_design;
-        bool any = false;
-        const QList<Key> targets = m_selection.isEmpty() ? QList<Key>{{-1, -1}} : m_selection;
-        for (const Key &k : targets)
-            any = d.apply(r, k, value) || any;
-        if (!any || r == m_design) {
-            refreshProperties(); // show the value the model still has
-            return false;
-        }
-        if (!m_selection.isEmpty() && m_selection.first().second < 0)
-            sortBands(page(r).bands);
-        commit(r, name);
-        return true;
+    const std::optional<Report> changed =
+        applyProperty(m_design, m_page, m_selection, name, value, m_registry.qualifiedNames());
+    if (!changed) {
+        refreshProperties(); // show the value the model still has
+        return false;
     }
-    return false;
+    commit(*changed, name);
+    return true;
 }
 
 void ReportDesigner::refreshProperties()
@@ -1472,10 +1162,10 @@ void ReportDesigner::refreshProperties()
     m_fillingProps = true;
     // Cell widgets of the previous selection go with their rows.
     m_props->setRowCount(0);
-    const QList<PropDef> defs = propertyDefs();
+    const QList<PropertyDef> defs = propertyDefs();
     m_props->setRowCount(int(defs.size()));
     for (int row = 0; row < defs.size(); ++row) {
-        const PropDef &d = defs.at(row);
+        const PropertyDef &d = defs.at(row);
         auto *nameItem = new QTableWidgetItem(d.name);
         nameItem->setFlags(Qt::ItemIsEnabled);
         m_props->setItem(row, 0, nameItem);
@@ -1488,22 +1178,22 @@ void ReportDesigner::refreshProperties()
             continue;
         }
         switch (d.type) {
-        case PropDef::Bool:
+        case PropertyDef::Bool:
             valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             valueItem->setCheckState(d.value.toBool() ? Qt::Checked : Qt::Unchecked);
             m_props->setItem(row, 1, valueItem);
             break;
-        case PropDef::Number:
+        case PropertyDef::Number:
             valueItem->setText(QLocale(QLocale::Turkish).toString(d.value.toDouble(), 'g', 10).remove(QLatin1Char('.')));
             valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
             m_props->setItem(row, 1, valueItem);
             break;
-        case PropDef::Text:
+        case PropertyDef::Text:
             valueItem->setText(d.value.toString());
             valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
             m_props->setItem(row, 1, valueItem);
             break;
-        case PropDef::Choice: {
+        case PropertyDef::Choice: {
             m_props->setItem(row, 1, valueItem);
             auto *box = new QComboBox;
             box->addItems(d.choices);

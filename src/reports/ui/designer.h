@@ -7,6 +7,7 @@
 
 #include "reports/datasource.h"
 #include "reports/model.h"
+#include "reports/properties.h"
 
 #include <QDialog>
 #include <QGraphicsView>
@@ -115,21 +116,12 @@ protected:
     void reject() override;
 
 private:
-    struct PropDef {
-        QString name;
-        enum Type { Text, Number, Bool, Choice } type = Text;
-        QVariant value;
-        QStringList choices;
-        bool editableChoice = false;
-        // Applies the value to one selected object of the report copy.
-        std::function<bool(Report &, const Key &, const QVariant &)> apply;
-    };
 
     void buildMenus(QLayout *layout);
     void rebuildScene();
     void refreshProperties();
     void refreshTitle();
-    QList<PropDef> propertyDefs() const;
+    QList<PropertyDef> propertyDefs() const;
     int bandAt(QPointF scenePos) const;
     bool placeItem(ItemKind kind, QPointF scenePos, Report &r, Key *key);
     Page &page(Report &r) const { return r.pages[m_page]; }

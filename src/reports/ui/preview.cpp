@@ -2,9 +2,11 @@
 
 #include "reports/expression.h"
 #include "reports/export.h"
+#include "reports/ui/print.h"
 #include "reports/render.h"
 #include "reports/ui/reportsui.h"
 
+#include "app/widgets/prompter.h"
 #include "db/types.h"
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -525,7 +526,7 @@ void PreviewDialog::findClicked()
 
 void PreviewDialog::helpClicked()
 {
-    QMessageBox::information(this, QStringLiteral("Yardım"), helpText());
+    ui::Prompter::instance().information(this, helpText(), QStringLiteral("Yardım"));
 }
 
 } // namespace tarvel::reports

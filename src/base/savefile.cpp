@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -28,14 +29,17 @@ void syncFolder(const QString &folder)
 #endif
 }
 
-} // namespace
-
-QString saveWhole(const QString &fileName, const QByteArray &data, bool ownerOnly)
+// One attempt. Returns the reason of a failure (empty on success) and sets
+// *retryable when trying again may help.
+QString saveOnce(const QString &fileName, const QByteArray &data, bool ownerOnly, bool *retryable)
 {
+    *retryable = false;
     QSaveFile out(fileName);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        *retryable = true;
         return out.errorString();
+    }
     // The temporary file takes the old file's permissions; tighten them before
     // any secret reaches the disk.
     if (ownerOnly && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -55,10 +59,38 @@ QString saveWhole(const QString &fileName, const QByteArray &data, bool ownerOnl
         out.cancelWriting();
         return reason.isEmpty() ? QStringLiteral("yazılamadı") : reason;
     }
-    if (!out.commit())
+    if (!out.commit()) {
+        *retryable = true;
         return out.errorString();
-    syncFolder(QFileInfo(fileName).absolutePath());
+    }
     return {};
+}
+
+} // namespace
+
+QString saveWhole(const QString &fileName, const QByteArray &data, bool ownerOnly, const SaveRetry &retry)
+{
+    const int attempts = qMax(1, retry.attempts);
+    int waitMs = qMax(0, retry.firstWaitMs);
+    for (int attempt = 1;; ++attempt) {
+        bool retryable = false;
+        const QString reason = saveOnce(fileName, data, ownerOnly, &retryable);
+        if (reason.isEmpty()) {
+            syncFolder(QFileInfo(fileName).absolutePath());
+            return {};
+        }
+        if (!retryable || attempt >= attempts) {
+            if (attempt == 1)
+                return reason;
+            return QStringLiteral("%1; %2 denemede de olmadı: dosya başka bir programda açık olabilir "
+                                  "(virüs tarayıcı, eşitleme programı, programın ikinci bir kopyası) ya da "
+                                  "klasöre yazma izni yok")
+                .arg(reason)
+                .arg(attempt);
+        }
+        QThread::msleep(ulong(waitMs));
+        waitMs *= 2;
+    }
 }
 
 } // namespace tarvel
