@@ -534,7 +534,6 @@ void exportXlsxTable(const QString &fileName, const QString &sheetName, const QS
         }
     for (qsizetype c = 0; c < titles.size(); ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qBound(6.0, widths[c] * 1.1 + 2, 80.0), nullptr);
-    worksheet_freeze_panes(ws, 1, 0);
     book.close();
 }
 

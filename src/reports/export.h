@@ -23,8 +23,7 @@ void exportHtml(const PreparedReport &report, const QString &fileName);
 // and dates written as numbers and dates with their display format.
 void exportXlsx(const PreparedReport &report, const QString &fileName);
 
-// A plain table on one worksheet: a bold title row (kept in view while
-// scrolling), then the rows as texts.
+// A plain table on one worksheet: a bold title row, then the rows as texts.
 void exportXlsxTable(const QString &fileName, const QString &sheetName, const QStringList &titles,
                      const QList<QStringList> &rows);
 
