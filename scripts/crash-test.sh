@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills tarvel-transfer (SIGKILL) at random moments of a transfer on the
 # embedded engine, ROUNDS times in a row, running it again after each kill,
-# and checks the databases after every kill and at the end (check-transfer.py).
+# and checks the databases after every kill and at the end (check-transfer.py),
+# and each round's run report against the target (check-report.py).
 #
 #   scripts/crash-test.sh [ROUNDS] [INVOICES]      default 50 rounds, 3000 invoices of 5 lines
 #
@@ -71,7 +72,7 @@ full=$(elapsed "$start")
 # that the rounds together would cover about twice the whole of it.
 window_ms=$(awk -v t="$full" -v s="$startup" -v r="$rounds" 'BEGIN { w = 1000 * (s + 2 * (t - s) / r); if (w < 50) w = 50; printf "%d", w }')
 echo "crash test: $invoices invoices of 5 lines, $rounds rounds, seed $seed"
-echo "uninterrupted run: ${full} s ($(tail -n 2 "$work/ref.out" | head -n 1)), start-up ${startup} s; kill moments 0..${window_ms} ms after start"
+echo "uninterrupted run: ${full} s ($(grep '^Toplam:' "$work/ref.out")), start-up ${startup} s; kill moments 0..${window_ms} ms after start"
 
 failed=0
 pending=0
@@ -80,7 +81,9 @@ killed=0
 finished=0
 for round in $(seq 1 "$rounds"); do
   delay_ms=$(( (RANDOM * 32768 + RANDOM) % (window_ms + 1) ))
-  "${transfer[@]}" >"$work/round.out" 2>&1 &
+  headers=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*) FROM FATFIS").fetchone()[0])' "$eta")
+  rm -f "$work/round.csv"
+  "${transfer[@]}" --report "$work/round.csv" >"$work/round.out" 2>&1 &
   pid=$!
   sleep "$(awk -v ms="$delay_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
   if kill -KILL "$pid" 2>/dev/null; then
@@ -97,6 +100,12 @@ for round in $(seq 1 "$rounds"); do
     fi
   fi
   if result=$(check); then :; else failed=1; fi
+  # A kill before the report was opened leaves none.
+  if [ -f "$work/round.csv" ]; then
+    if report=$(python3 "$root/scripts/check-report.py" --eta "$eta" --report "$work/round.csv" \
+      --headers-before "$headers"); then :; else failed=1; fi
+    result="$result; $report"
+  fi
   # An invoice written whose mark did not reach LOGO: the kill fell between the two commits.
   seen=$(sed -n 's/.*written but unmarked \([^:]*\):.*/\1/p' <<<"$result" | head -n 1)
   if [ -n "$seen" ] && [ "$seen" != none ] && [ "$seen" != "$last_pending" ]; then pending=$((pending + 1)); fi
@@ -106,7 +115,7 @@ done
 
 # A last run without a kill finishes the list.
 "${transfer[@]}" >"$work/round.out" 2>&1 || { echo "final run failed:"; cat "$work/round.out"; failed=1; }
-echo "final run: $(grep -c 'zaten aktarılmış' "$work/round.out" || true) invoice(s) marked without writing again; $(tail -n 2 "$work/round.out" | head -n 1)"
+echo "final run: $(grep -c 'zaten aktarılmış' "$work/round.out" || true) invoice(s) marked without writing again; $(grep '^Toplam:' "$work/round.out")"
 if result=$(check --final --reference "$work/ref/ETA_DEMO_2024.sqlite" --started "$started"); then :; else failed=1; fi
 echo "final check: $result"
 echo "$killed kills, $finished runs ended by themselves, $pending kills between the target's commit and the LOGO mark: $([ $failed = 0 ] && echo PASSED || echo FAILED)"

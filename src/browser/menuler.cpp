@@ -7,12 +7,16 @@
 #include "widgets/prompter.h"
 #include "browser_texts.h"
 #include "connect/session.h"
+#include "transfer/run_report.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <optional>
 
 namespace tarvel::browser {
@@ -79,6 +84,7 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter
     connect(&m_list, &transfer::InvoiceList::listLoadedChanged, this, &Menuler::updateStates);
 
     // Called by the worker after each invoice.
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_engine.progress = [this](int done, int total) {
         QMetaObject::invokeMethod(
             this,
@@ -213,6 +219,9 @@ void Menuler::buildMenus()
     CariBul1 = action(islemler, QStringLiteral("CariBul1"), QStringLiteral("Cari Bul"));
     StokBul1 = action(islemler, QStringLiteral("StokBul1"), QStringLiteral("Stok Bul"));
     FaturaBul1 = action(islemler, QStringLiteral("FaturaBul1"), QStringLiteral("Fatura Bul"));
+    islemler->addSeparator();
+    OnKontrol1 = action(islemler, QStringLiteral("OnKontrol1"), QStringLiteral("Ön Kontrol"));
+    SonRapor1 = action(islemler, QStringLiteral("SonRapor1"), QStringLiteral("Son Aktarım Raporu"));
 
     QMenu *ayarlar = bar->addMenu(QStringLiteral("Ayarlar"));
     StokGruplari1 = action(ayarlar, QStringLiteral("StokGruplari1"), QStringLiteral("Stok Grupları"));
@@ -229,6 +238,7 @@ void Menuler::buildMenus()
     k1->setObjectName(QStringLiteral("k1"));
 
     connect(Hakknda2, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { Hakknda2Click(); }));
+    connect(SonRapor1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { SonRapor1Click(); }));
     connect(k1, &QAction::triggered, this, &Menuler::k1Click);
 }
 
@@ -289,6 +299,7 @@ void Menuler::updateStates()
     CariBul1->setEnabled(!m_running);
     StokBul1->setEnabled(!m_running);
     FaturaBul1->setEnabled(!m_running);
+    OnKontrol1->setEnabled(loaded && !m_running);
     // The run walks both lists: a cursor moved by hand would change what it writes.
     cxGrid1->setEnabled(!m_running);
     cxGrid2->setEnabled(!m_running);
@@ -329,7 +340,20 @@ void Menuler::RzToolButton2Click()
     m_engine.operatorName = Edit3->text();
     m_engine.options.batchWrites = transfer::batchWritesSetting(
         m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
-    m_engine.begin(); // takes the list's rows here, on the window's thread
+    // The report follows the run from its first invoice; its lines reach the
+    // log through the session, from whichever thread.
+    m_report = std::make_unique<transfer::RunReport>(
+        transfer::RunReport::defaultFileName(m_settingsFile.fileName(), QDateTime::currentDateTime()),
+        [this](const QString &line) { m_session.appendLog(line); });
+    m_report->setSelection(ComboBox1->currentText(), Edit2->text());
+    m_engine.observer = m_report.get();
+    try {
+        m_engine.begin(); // takes the list's rows here, on the window's thread
+    } catch (...) {
+        m_engine.observer = nullptr;
+        m_report.reset();
+        throw;
+    }
 
     // The invoices are written on a worker thread; until it is done the
     // window keeps answering (progress, "Durdur", repaint) and every command
@@ -356,6 +380,7 @@ void Menuler::transferFinished()
     const auto restore = qScopeGuard([this] {
         m_engine.showSummary = nullptr;
         m_busy.reset();
+        endReport();
         setRunning(false);
         if (m_quitAfterRun) {
             m_quitAfterRun = false;
@@ -372,6 +397,34 @@ void Menuler::transferFinished()
         m_prompter.information(this, text);
     };
     m_engine.finish(m_result);
+}
+
+void Menuler::endReport()
+{
+    m_engine.observer = nullptr;
+    if (m_report && m_report->ok()) {
+        m_lastReport = m_report->fileName();
+        appendLog(QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(m_lastReport));
+    }
+    m_report.reset();
+}
+
+QString Menuler::lastReport() const
+{
+    if (!m_lastReport.isEmpty() && QFileInfo::exists(m_lastReport))
+        return m_lastReport;
+    return transfer::RunReport::latestIn(m_settingsFile.fileName());
+}
+
+void Menuler::SonRapor1Click()
+{
+    const QString file = lastReport();
+    if (file.isEmpty()) {
+        m_prompter.information(this, QStringLiteral("Henüz aktarım raporu yok."));
+        return;
+    }
+    if (!openUrl(QUrl::fromLocalFile(file)))
+        m_prompter.error(this, QStringLiteral("Rapor açılamadı: ") + QDir::toNativeSeparators(file));
 }
 
 void Menuler::stopTransfer()

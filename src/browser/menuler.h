@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QToolButton;
 
 namespace tarvel {
@@ -42,6 +44,9 @@ class Session;
 namespace tarvel::ui {
 class DbGrid;
 class Prompter;
+}
+namespace tarvel::transfer {
+class RunReport;
 }
 
 namespace tarvel::browser {
@@ -55,6 +60,11 @@ public:
 
     transfer::InvoiceList &invoiceList() { return m_list; }
     transfer::TransferEngine &engine() { return m_engine; }
+    // The report of the last run of this window, else the newest in the
+    // settings file's report folder; empty when there is none.
+    QString lastReport() const;
+    // Opens a file in the system's viewer (tests replace it).
+    std::function<bool(const QUrl &)> openUrl;
     bool running() const { return m_running; }
 
     // The toolbar boxes as the login dialog fills them after a connect.
@@ -92,6 +102,8 @@ public:
     QAction *CariBul1;
     QAction *StokBul1;
     QAction *FaturaBul1;
+    QAction *OnKontrol1; // "Ön Kontrol": the form set opens the check window
+    QAction *SonRapor1;  // "Son Aktarım Raporu"
     QAction *StokGruplari1;
     QAction *MuhGruplari1;
     QAction *StokEtiketi1;
@@ -107,6 +119,8 @@ public slots:
     void TransferYapld1Click();   // "İşaretle": SENDCNT = 1
     void TransferYaplamd1Click(); // "Kaldır": SENDCNT = 0
     void Hakknda2Click();
+    // "Son Aktarım Raporu": the report of the last run in the system's viewer.
+    void SonRapor1Click();
     // "Çıkış" / "  Kapat  ": ends the application; during a run, once the run has stopped.
     void k1Click();
     void stopTransfer();
@@ -130,6 +144,8 @@ private:
     void tick();
     // The end of a run, back on the window's thread once the worker is done.
     void transferFinished();
+    // The end of a run's report: the log's last line names it.
+    void endReport();
 
     Session &m_session;
     IniFile &m_settingsFile;
@@ -145,6 +161,8 @@ private:
     std::optional<QString> m_runError;
     std::shared_ptr<void> m_busy; // the busy cursor while a run works
     bool m_centred = false;
+    QString m_lastReport;
+    std::unique_ptr<transfer::RunReport> m_report; // of the run in progress
 };
 
 } // namespace tarvel::browser

@@ -158,6 +158,13 @@ void CariForm::showList()
     m_title->setFocus();
 }
 
+void CariForm::showCustomer(const QString &code)
+{
+    m_title->clear();
+    m_code->setText(code); // the code search runs on the change
+    showList();
+}
+
 void CariForm::cxTextEdit1PropertiesChange()
 {
     m_lookup.codeSearch(m_code->text());

@@ -46,6 +46,8 @@ public:
 
     // The main window's "Cari Bul": shows the list (or brings it to the front).
     void showList();
+    // Shows the list searched by that customer code (the list as it is for an empty code).
+    void showCustomer(const QString &code);
 
     void cxTextEdit1PropertiesChange(); // code search
     void cxTextEdit2PropertiesChange(); // title search

@@ -100,6 +100,22 @@ int StokSet::openFromMenu()
     return result();
 }
 
+int StokSet::openAt(const QString &logoCode)
+{
+    loadForOpening();
+    db::Dataset &rows = m_s.qStokSet1;
+    if (rows.isOpen()) {
+        const int column = rows.fieldIndex(QStringLiteral("B_KOD"));
+        for (int r = 0; column >= 0 && r < rows.recordCount(); ++r)
+            if (db::trimControls(db::variantText(rows.cell(r, column))) == db::trimControls(logoCode)) {
+                rows.moveTo(r);
+                break;
+            }
+    }
+    m_prompter.showModal(this);
+    return result();
+}
+
 void StokSet::Button1Click()
 {
     BusyCursor busy(m_prompter);

@@ -25,6 +25,9 @@ public:
     // table is reported and the window opens anyway) and shows the window
     // modally. A failing ETA or LOGO list load throws; the window is not shown.
     int openFromMenu();
+    // openFromMenu with the grid on the mapping row of that LOGO code (when
+    // the ETA copy has one).
+    int openAt(const QString &logoCode);
     // The loads of openFromMenu, without showing the window.
     void loadForOpening();
 

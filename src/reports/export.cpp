@@ -367,6 +367,11 @@ class Workbook {
 public:
     explicit Workbook(const QString &fileName) : m_name(fileName)
     {
+        {
+            QFile probe(fileName); // the library would only say so on its own output
+            if (!probe.open(QIODevice::WriteOnly))
+                throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, probe.errorString()));
+        }
         // libxlsxwriter opens the file with its own fopen and reads the name
         // as UTF-8 (on Windows it widens it from UTF-8): never the local
         // 8-bit form, in which C:\Users\Şükrü\… has no spelling.
@@ -387,6 +392,13 @@ public:
             throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(m_name, QString::fromUtf8(lxw_strerror(err))));
     }
     lxw_workbook *wb() { return m_wb; }
+    lxw_worksheet *addSheet(const QString &name)
+    {
+        lxw_worksheet *ws = workbook_add_worksheet(m_wb, name.toUtf8().constData());
+        if (!ws)
+            throw Error(QStringLiteral("'%1' yazılamadı.").arg(m_name));
+        return ws;
+    }
 
     lxw_format *format(const Primitive &p, const QString &numFormat)
     {
@@ -441,15 +453,8 @@ void exportXlsx(const PreparedReport &report, const QString &fileName)
             }
     const QList<double> columns = cluster(lefts, tolX);
 
-    {
-        QFile probe(fileName); // the library would only say so on its own output
-        if (!probe.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("'%1' yazılamadı: %2").arg(fileName, probe.errorString()));
-    }
     Workbook book(fileName);
-    lxw_worksheet *ws = workbook_add_worksheet(book.wb(), "Rapor");
-    if (!ws)
-        throw Error(QStringLiteral("'%1' yazılamadı.").arg(fileName));
+    lxw_worksheet *ws = book.addSheet(QStringLiteral("Rapor"));
     for (int c = 0; c < columns.size(); ++c) {
         const double widthMm = c + 1 < columns.size() ? columns.at(c + 1) - columns.at(c) : 40.0;
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qBound(2.0, widthMm / 1.9, 120.0), nullptr);
@@ -505,6 +510,30 @@ void exportXlsx(const PreparedReport &report, const QString &fileName)
         }
         worksheet_write_string(ws, row, col, texts.join(QLatin1Char(' ')).toUtf8().constData(), book.format(p, {}));
     }
+    book.close();
+}
+
+void exportXlsxTable(const QString &fileName, const QString &sheetName, const QStringList &titles,
+                     const QList<QStringList> &rows)
+{
+    Workbook book(fileName);
+    lxw_worksheet *ws = book.addSheet(sheetName);
+    Primitive title;
+    title.font.bold = true;
+    QList<qsizetype> widths(titles.size());
+    for (qsizetype c = 0; c < titles.size(); ++c) {
+        worksheet_write_string(ws, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), book.format(title, {}));
+        widths[c] = titles.at(c).size();
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows.at(r).size() && c < titles.size(); ++c) {
+            const QString &text = rows.at(r).at(c);
+            if (!text.isEmpty())
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+            widths[c] = qMax(widths[c], text.size());
+        }
+    for (qsizetype c = 0; c < titles.size(); ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qBound(6.0, widths[c] * 1.1 + 2, 80.0), nullptr);
     book.close();
 }
 

@@ -23,6 +23,10 @@ void exportHtml(const PreparedReport &report, const QString &fileName);
 // and dates written as numbers and dates with their display format.
 void exportXlsx(const PreparedReport &report, const QString &fileName);
 
+// A plain table on one worksheet: a bold title row, then the rows as texts.
+void exportXlsxTable(const QString &fileName, const QString &sheetName, const QStringList &titles,
+                     const QList<QStringList> &rows);
+
 // Excel number format for one of our patterns ("#,##0.00 TL" -> #,##0.00" TL").
 QString excelNumberFormat(const QString &pattern);
 

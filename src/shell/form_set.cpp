@@ -4,6 +4,7 @@
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
 #include "browser/menuler.h"
+#include "browser/onkontrol_window.h"
 #include "connect/login_form.h"
 #include "lookup/cariform_window.h"
 #include "lookup/fatlist_window.h"
@@ -36,6 +37,7 @@ FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secre
     StokList1 = add(new ui::StokList(m_session, p));
     FatList1 = add(new ui::FatList(m_session, p));
     MuhGrup1 = add(new ui::MuhGrup(m_session, p, Menuler1));
+    OnKontrol1 = add(new browser::OnKontrol(m_session, Menuler1->invoiceList(), p, Menuler1));
 
     connect(LoginForm1, &connect::LoginForm::connected, this,
             [this] { showMainWindow(*Menuler1, m_settings, *m_prompter); });
@@ -96,6 +98,15 @@ void FormSet::wireMenus()
             w->setEnabled(!running);
         m->StokEtiketi1->setEnabled(!running);
         m->Fatura1->setEnabled(!running);
+    });
+    on(m->OnKontrol1, [this] { OnKontrol1->runCheck(); });
+    // What a double-click in the check window asks for.
+    browser::OnKontrol *k = OnKontrol1;
+    connect(k, &browser::OnKontrol::mappingRequested, k, [this, k](const QString &logoCode) {
+        ui::guarded(*m_prompter, k, [&] { StokSET1->openAt(logoCode); });
+    });
+    connect(k, &browser::OnKontrol::customerRequested, k, [this, k](const QString &code) {
+        ui::guarded(*m_prompter, k, [&] { CariForm1->showCustomer(code); });
     });
     on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports, *m_prompter); });
     on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports, *m_prompter); });

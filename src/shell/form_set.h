@@ -20,7 +20,8 @@ class SecretStore;
 }
 namespace tarvel::browser {
 class Menuler;
-}
+class OnKontrol;
+} // namespace tarvel::browser
 namespace tarvel::connect {
 class LoginForm;
 }
@@ -62,6 +63,7 @@ public:
     ui::StokList *StokList1 = nullptr;
     ui::FatList *FatList1 = nullptr;
     ui::MuhGrup *MuhGrup1 = nullptr;
+    browser::OnKontrol *OnKontrol1 = nullptr;
 
     const QList<QWidget *> &forms() const { return m_forms; }
     // The window of that name ("Menuler1"), nullptr when there is none.

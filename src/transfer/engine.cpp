@@ -63,10 +63,30 @@ void TransferEngine::begin()
         m_running = false;
         throw;
     }
+    m_at = 0;
+    m_failure.clear();
+    if (observer) {
+        RunStart start;
+        start.start = QDateTime::currentDateTime();
+        start.operatorName = operatorName;
+        start.sourceDatabase = m_session.source.params().database;
+        start.targetDatabase = m_session.target.params().database;
+        start.batched = options.batchWrites;
+        start.dryRun = options.dryRun;
+        start.listed = int(m_listed.size());
+        observer->runStarted(start);
+    }
 }
 
 void TransferEngine::abandon()
 {
+    if (observer) {
+        // The invoice that failed was told by processInvoice; an error
+        // between invoices leaves the one the run was at not reached.
+        tellRest(m_failure.isEmpty() ? m_at : m_at + 1, QStringLiteral("Aktarım hata ile bitti"));
+        observer->runEnded({QDateTime::currentDateTime(), m_ctx.InvoicesSeen, m_ctx.InvoicesWritten, false,
+                            m_failure.isEmpty() ? QStringLiteral("Aktarım hata ile bitti") : m_failure});
+    }
     m_listed.clear();
     m_running = false;
 }
@@ -86,19 +106,18 @@ RunResult TransferEngine::work()
     for (int i = 0; i < total; ++i) {
         if (yield)
             yield();
+        m_at = i;
         if (m_stopRequested) {
             result.stopped = true;
+            tellRest(i, QStringLiteral("Aktarım durduruldu"));
             break;
         }
-        if (i % Lookups::kChunk == 0) {
-            QList<const InvoiceHeader *> chunk;
-            for (int k = i; k < qMin(total, i + Lookups::kChunk); ++k)
-                if (m_listed.at(k).sendCnt == 0)
-                    chunk.append(&m_listed.at(k));
-            m_lookups.prepare(chunk);
-        }
+        if (i % Lookups::kChunk == 0)
+            m_lookups.prepareFrom(m_listed, i);
         if (m_listed.at(i).sendCnt == 0)
             processInvoice(m_listed.at(i));
+        else
+            tell(m_listed.at(i), InvoiceOutcome::AlreadyTransferred, QStringLiteral("LOGO'da aktarıldı işaretli"));
         if (progress)
             progress(i + 1, total);
     }
@@ -120,8 +139,41 @@ RunResult TransferEngine::finish(RunResult result)
     if (showSummary)
         showSummary(result.message);
     m_session.appendLog(QStringLiteral("İşlem Tamamlandı."));
+    if (observer)
+        observer->runEnded({QDateTime::currentDateTime(), result.seen, result.written, result.stopped, {}});
     m_running = false;
     return result;
+}
+
+void TransferEngine::tell(const InvoiceHeader &inv, InvoiceOutcome outcome, const QString &message,
+                          const QString &etaCustomer)
+{
+    if (!observer)
+        return;
+    InvoiceRecord r;
+    r.ficheNo = inv.ficheNo;
+    r.date = inv.date;
+    r.logoCustomerCode = inv.clientCode;
+    r.customerTitle = inv.definition;
+    r.etaCustomerCode = etaCustomer;
+    r.outcome = outcome;
+    r.message = message;
+    if (outcome == InvoiceOutcome::Written) {
+        r.fatFisRefNo = m_ctx.FatFisRefNo;
+        r.stkFisRefNo = m_ctx.StkFisRefNo;
+        r.carFisRefNo = m_ctx.CarFisRefNo;
+    }
+    r.grossTotal = inv.grossTotal;
+    r.netTotal = inv.netTotal;
+    r.totalVat = inv.totalVat;
+    r.totalDiscounted = inv.totalDiscounted;
+    observer->invoiceFinished(r);
+}
+
+void TransferEngine::tellRest(int from, const QString &why)
+{
+    for (int k = from; observer && k < m_listed.size(); ++k)
+        tell(m_listed.at(k), InvoiceOutcome::NotReached, why);
 }
 
 void TransferEngine::processInvoice(const InvoiceHeader &inv)
@@ -133,6 +185,7 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         if (!cust.found) {
             m_session.appendLog(inv.definition + QLatin1Char(' ') + inv.taxNr +
                                 QStringLiteral(" Vergi No Bulunamadı. "));
+            tell(inv, InvoiceOutcome::CustomerNotFound);
             return;
         }
         if (m_lookups.alreadyTransferred(inv, cust.kod)) {
@@ -140,6 +193,7 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
             m_session.appendLog(inv.ficheNo + QStringLiteral(" zaten aktarılmış, yeniden yazılmadı."));
             if (!options.dryRun)
                 m_writer.mark(inv.ref);
+            tell(inv, InvoiceOutcome::AlreadyTransferred, QStringLiteral("Hedefte zaten var"), cust.kod);
             return;
         }
         ++m_ctx.InvoicesWritten;
@@ -151,15 +205,7 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         a.operatorName = operatorName;
         a.runDate = runDate();
         const QList<InvoiceLine> lines = m_lookups.lines(inv.ref);
-        a.lines.reserve(lines.size());
-        for (const InvoiceLine &l : lines) {
-            LineAnswer la;
-            la.group = m_lookups.stockGroup(l.code);
-            const CardKind kind = cardKind(la.group);
-            if (kind != CardKind::None)
-                la.card = m_lookups.card(la.group.eKod, kind == CardKind::Service);
-            a.lines.append(la);
-        }
+        a.lines = m_lookups.lineAnswers(lines);
         const Plan plan = planInvoice(inv, lines, a);
         m_ctx.FatFisRefNo = plan.refNos.fatFis;
         m_ctx.StkFisRefNo = plan.refNos.stkFis;
@@ -173,8 +219,10 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         if (plan.lineCount > 0)
             m_ctx.LineVatAmount = plan.lastLineVat;
 
-        if (options.dryRun)
+        if (options.dryRun) {
+            tell(inv, InvoiceOutcome::Written, QStringLiteral("Deneme: geri alındı"), cust.kod);
             return; // rolled back with tx
+        }
 
         if (options.batchWrites) {
             // The mark follows the target commit on its own: an invoice
@@ -183,6 +231,7 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
             tx.commit();
             m_lookups.written(inv, cust, plan.newBorcTop, plan.newBakiye);
             m_writer.mark(inv.ref);
+            tell(inv, InvoiceOutcome::Written, {}, cust.kod);
             return;
         }
         // The mark is written inside a source transaction and committed only
@@ -193,6 +242,12 @@ void TransferEngine::processInvoice(const InvoiceHeader &inv)
         tx.commit();
         m_lookups.written(inv, cust, plan.newBorcTop, plan.newBakiye);
         markTx.commit();
+        tell(inv, InvoiceOutcome::Written, {}, cust.kod);
+    } catch (const db::Error &e) {
+        m_ctx = saved;
+        m_failure = e.text();
+        tell(inv, InvoiceOutcome::Failed, e.text());
+        throw;
     } catch (...) {
         m_ctx = saved;
         throw;

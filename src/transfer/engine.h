@@ -16,6 +16,7 @@
 #include "connect/session.h"
 #include "invoice_list.h"
 #include "lookups.h"
+#include "run_observer.h"
 #include "writer.h"
 
 #include <QDate>
@@ -73,6 +74,10 @@ public:
     std::function<void(int done, int total)> progress;
     std::function<void()> yield;                      // before each listed invoice, on the working thread
     std::function<void(const QString &)> showSummary; // the summary box, between the last two log lines
+    // Told of every listed invoice from the starting row (the run report):
+    // runStarted in begin(), invoiceFinished on the working thread after each
+    // invoice is committed or left, runEnded in finish() or abandon().
+    RunObserver *observer = nullptr;
 
     TransferContext &context() { return m_ctx; }
     const TransferContext &context() const { return m_ctx; }
@@ -105,6 +110,11 @@ public:
 
 private:
     void processInvoice(const InvoiceHeader &inv);
+    // Tells the observer how the run left an invoice; tellRest the listed
+    // invoices from `from` on as not reached.
+    void tell(const InvoiceHeader &inv, InvoiceOutcome outcome, const QString &message = {},
+              const QString &etaCustomer = {});
+    void tellRest(int from, const QString &why);
     QDateTime runDate() const;
 
     Session &m_session;
@@ -113,6 +123,8 @@ private:
     Writer m_writer;
     TransferContext m_ctx;
     QList<InvoiceHeader> m_listed;
+    int m_at = 0;        // listed invoice the run is at
+    QString m_failure;   // the error of the invoice that failed, for the observer
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_running{false};
 };

@@ -21,7 +21,9 @@ struct InvoiceHeader {
     double netTotal = 0;
     qint64 eInvoiceType = 0;
     qint64 clientRef = 0;
+    QString clientCode; // LOGO customer code (the run report)
     qint64 sendCnt = 0; // the transfer mark when the run started
+    QString genexp1;    // first explanation line (the pre-flight check shows it)
 };
 
 // One LOGO line of an invoice, in line order.
@@ -48,11 +50,13 @@ struct StockGroup {
     QString tip; // as stored
     QString eKod;
     double carp = 0;
+    bool found = false; // a row was there (the pre-flight check tells the two apart)
 };
 
 // A target stock or service card (empty when there is none).
 struct Card {
     QString kod, cins, birim;
+    bool found = false; // a card was there
 };
 
 // Reference numbers an invoice is written under.

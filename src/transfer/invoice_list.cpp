@@ -133,8 +133,13 @@ bool InvoiceList::moveNext()
 
 QList<InvoiceHeader> InvoiceList::rowsFromCursor() const
 {
+    return rowsFrom(qBilFat.isOpen() ? qBilFat.currentRow() : -1);
+}
+
+QList<InvoiceHeader> InvoiceList::rowsFrom(int first) const
+{
     QList<InvoiceHeader> out;
-    if (!qBilFat.isOpen() || qBilFat.currentRow() < 0)
+    if (!qBilFat.isOpen() || first < 0)
         return out;
     const auto col = [this](const char *name) {
         const int i = qBilFat.fieldIndex(QLatin1String(name));
@@ -144,10 +149,11 @@ QList<InvoiceHeader> InvoiceList::rowsFromCursor() const
     };
     const int ref = col("LOGICALREF"), fiche = col("FICHENO"), date = col("DATE_"), def = col("DEFINITION_"),
               tax = col("TAXNR"), disc = col("TOTALDISCOUNTED"), vat = col("TOTALVAT"), gross = col("GROSSTOTAL"),
-              net = col("NETTOTAL"), einv = col("EINVOICETYP"), client = col("CLIENTREF"), sent = col("SENDCNT");
+              net = col("NETTOTAL"), einv = col("EINVOICETYP"), client = col("CLIENTREF"), sent = col("SENDCNT"),
+              code = col("CODE"), exp = col("GENEXP1");
     const int rows = qBilFat.recordCount();
-    out.reserve(rows - qBilFat.currentRow());
-    for (int r = qBilFat.currentRow(); r < rows; ++r) {
+    out.reserve(qMax(0, rows - first));
+    for (int r = first; r < rows; ++r) {
         InvoiceHeader h;
         h.ref = db::variantInt(qBilFat.cell(r, ref));
         h.ficheNo = db::variantText(qBilFat.cell(r, fiche));
@@ -160,6 +166,8 @@ QList<InvoiceHeader> InvoiceList::rowsFromCursor() const
         h.netTotal = db::variantDouble(qBilFat.cell(r, net));
         h.eInvoiceType = db::variantInt(qBilFat.cell(r, einv));
         h.clientRef = db::variantInt(qBilFat.cell(r, client));
+        h.clientCode = db::variantText(qBilFat.cell(r, code));
+        h.genexp1 = db::variantText(qBilFat.cell(r, exp));
         h.sendCnt = db::variantInt(qBilFat.cell(r, sent));
         out.append(h);
     }

@@ -60,6 +60,8 @@ public:
     // The listed invoices from the current one to the end of the list, as
     // plain values (the transfer's input); the cursor does not move.
     QList<InvoiceHeader> rowsFromCursor() const;
+    // The same from that row (0: the whole list).
+    QList<InvoiceHeader> rowsFrom(int first) const;
 
     // Sets SENDCNT of the current invoice (1 "İşaretle", 0 "Kaldır") as a
     // single-row update by LOGICALREF. Nothing on an empty list; a closed

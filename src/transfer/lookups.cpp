@@ -105,6 +105,15 @@ void Lookups::startRun(const QList<InvoiceHeader> &listed)
     });
 }
 
+void Lookups::prepareFrom(const QList<InvoiceHeader> &listed, int first)
+{
+    QList<const InvoiceHeader *> chunk;
+    for (qsizetype k = first; k < qMin<qsizetype>(listed.size(), first + kChunk); ++k)
+        if (listed.at(k).sendCnt == 0)
+            chunk.append(&listed.at(k));
+    prepare(chunk);
+}
+
 void Lookups::prepare(const QList<const InvoiceHeader *> &chunk)
 {
     m_lines.clear();
@@ -272,7 +281,7 @@ void Lookups::readGroups(const QStringList &codes)
         if (filled.contains(code) || !m_groups.contains(code))
             return; // the first row of a code, as TOP (1) takes it
         filled.insert(code);
-        m_groups.insert(code, StockGroup{variantText(r.at(1)), variantText(r.at(2)), variantDouble(r.at(3))});
+        m_groups.insert(code, StockGroup{variantText(r.at(1)), variantText(r.at(2)), variantDouble(r.at(3)), true});
     });
 }
 
@@ -288,7 +297,7 @@ void Lookups::readCards(const QStringList &codes, bool service)
                  if (filled.contains(code) || !into.contains(code))
                      return;
                  filled.insert(code);
-                 into.insert(code, Card{code, variantText(r.at(1)), variantText(r.at(2))});
+                 into.insert(code, Card{code, variantText(r.at(1)), variantText(r.at(2)), true});
              });
 }
 
@@ -326,6 +335,21 @@ StockGroup Lookups::stockGroup(const QString &code) const
 Card Lookups::card(const QString &code, bool service) const
 {
     return (service ? m_serviceCards : m_stockCards).value(code);
+}
+
+QList<LineAnswer> Lookups::lineAnswers(const QList<InvoiceLine> &lines) const
+{
+    QList<LineAnswer> out;
+    out.reserve(lines.size());
+    for (const InvoiceLine &l : lines) {
+        LineAnswer la;
+        la.group = stockGroup(l.code);
+        const CardKind kind = cardKind(la.group);
+        if (kind != CardKind::None)
+            la.card = card(la.group.eKod, kind == CardKind::Service);
+        out.append(la);
+    }
+    return out;
 }
 
 QString Lookups::accountingCode(qint64 invoiceRef) const

@@ -21,6 +21,8 @@
 
 namespace tarvel::transfer {
 
+struct LineAnswer;
+
 class Lookups {
 public:
     Lookups(db::Connection &target, db::Connection &source, const LogoNames &logo);
@@ -32,12 +34,16 @@ public:
 
     // Reads what these invoices need that the run does not know yet.
     void prepare(const QList<const InvoiceHeader *> &chunk);
+    // prepare() for the unsent invoices of listed[first, first + kChunk).
+    void prepareFrom(const QList<InvoiceHeader> &listed, int first);
 
     // Answers for invoices of prepared chunks.
     QList<InvoiceLine> lines(qint64 invoiceRef) const;
     Customer customer(const InvoiceHeader &inv) const;
     StockGroup stockGroup(const QString &code) const;
     Card card(const QString &code, bool service) const;
+    // The mapping row and card of each line, as planning takes them.
+    QList<LineAnswer> lineAnswers(const QList<InvoiceLine> &lines) const;
     QString accountingCode(qint64 invoiceRef) const;
     RefNos nextRefNos() const;
     // A header with the same number, customer and date stands in the target.

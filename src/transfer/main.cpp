@@ -1,10 +1,12 @@
 // tarvel-transfer: the invoice transfer without windows. Connects as the login
 // dialog would with the values of a settings file (which it never writes),
 // loads the unsent invoices of a month and series and transfers them from the
-// first one, printing every log line as it is appended.
+// first one, printing every log line as it is appended. Every run writes a
+// report (run_report.h). With --check it transfers nothing: it prints one line
+// per problem the run would meet and the count per kind.
 //
-// Exit status: 0 done, 1 a database or file error (its text on stderr),
-// 2 bad options.
+// Exit status: 0 done (with --check: nothing found), 1 a database or file
+// error (its text on stderr), 2 bad options, 3 (--check only) problems found.
 
 #include "settings/appsettings.h"
 #include "base/version.h"
@@ -15,11 +17,15 @@
 #include "db/types.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
+#include "transfer/preflight_check.h"
+#include "transfer/run_report.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <charconv>
@@ -141,7 +147,16 @@ int main(int argc, char *argv[])
         QStringLiteral("batch"),
         QStringLiteral("Toplu yazma: her fatura hedefe tek seferde gönderilir (yavaş bağlantılar için; "
                        "varsayılan: [Aktarim] Mod)."));
-    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt});
+    const QCommandLineOption checkOpt(
+        QStringLiteral("check"),
+        QStringLiteral(
+            "Aktarmaz: listedeki faturalarda aktarımın karşılaşacağı sorunları yazar (çıkış kodu 3: sorun var)."));
+    const QCommandLineOption reportOpt(
+        QStringLiteral("report"),
+        QStringLiteral("Aktarım raporu dosyası (varsayılan: ayar dosyasının yanındaki Raporlar klasörü)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, settingsOpt, monthOpt, seriesOpt, countOpt, operatorOpt, dryRunOpt, traceOpt, batchOpt,
+                       checkOpt, reportOpt});
     const QCommandLineOption version = parser.addVersionOption();
 
     // The message first, then where the options are described.
@@ -170,6 +185,10 @@ int main(int argc, char *argv[])
     const QString settingsPath = parser.value(settingsOpt);
     if (!QFileInfo(settingsPath).isFile())
         return usageError(QStringLiteral("Ayar dosyası bulunamadı: %1").arg(settingsPath));
+    if (parser.isSet(checkOpt) && (parser.isSet(reportOpt) || parser.isSet(dryRunOpt)))
+        return usageError(QStringLiteral("--check, --report ve --dry-run ile birlikte kullanılamaz."));
+    if (parser.isSet(reportOpt) && parser.value(reportOpt).isEmpty())
+        return usageError(QStringLiteral("--report için dosya adı gerekli."));
     try {
         transfer::InvoiceList::parseCount(parser.value(countOpt));
         if (parser.isSet(monthOpt))
@@ -220,11 +239,36 @@ int main(int argc, char *argv[])
         request.transferred = false;
         list.load(request);
 
+        if (parser.isSet(checkOpt)) {
+            transfer::PreflightCheck check(session, list);
+            const QList<transfer::Problem> problems = check.run();
+            for (const transfer::Problem &p : problems)
+                out << transfer::problemLine(p) << '\n';
+            for (const QString &line : transfer::countLines(transfer::countByKind(problems)))
+                out << line << '\n';
+            out.flush();
+            trace.flush();
+            return problems.isEmpty() ? 0 : 3;
+        }
+
+        transfer::RunReport report(
+            parser.isSet(reportOpt) ? parser.value(reportOpt)
+                                    : transfer::RunReport::defaultFileName(settingsPath, QDateTime::currentDateTime()),
+            [&session](const QString &line) { session.appendLog(line); });
+        report.setSelection(request.month, request.series);
         transfer::TransferEngine engine(session, list);
         engine.options.dryRun = parser.isSet(dryRunOpt);
         engine.options.batchWrites = parser.isSet(batchOpt) || transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
         engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
-        engine.run();
+        engine.observer = &report;
+        {
+            // The log ends with the report's path, however the run ends.
+            const auto tellReport = qScopeGuard([&] {
+                if (report.ok())
+                    session.appendLog(QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(report.fileName()));
+            });
+            engine.run();
+        }
         trace.flush();
     } catch (const db::Error &e) {
         trace.flush();

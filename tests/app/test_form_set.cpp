@@ -110,7 +110,7 @@ void TestFormSet::formsInOrder()
         QCOMPARE(forms.form(w->objectName()), w);
     }
     QCOMPARE(names, (QStringList{"LoginForm1", "CariForm1", "HareketForm1", "Menuler1", "StokSET1", "StokList1",
-                                 "FatList1", "MuhGrup1"}));
+                                 "FatList1", "MuhGrup1", "OnKontrol1"}));
     QCOMPARE(forms.form(QStringLiteral("Menuler1")), static_cast<QWidget *>(forms.Menuler1));
     QCOMPARE(forms.form(QStringLiteral("LoginForm1")), static_cast<QWidget *>(forms.LoginForm1));
     QVERIFY(!forms.form(QStringLiteral("Yok1")));

@@ -191,7 +191,8 @@ void TestMainWindow::layout()
     // Menus and the grid's pop-up.
     QCOMPARE(actionTexts(w.menuBar()->actions()), (QStringList{"İşlemler", "Ayarlar", "Yardım", "Çıkış"}));
     const QList<QAction *> top = w.menuBar()->actions();
-    QCOMPARE(actionTexts(top.at(0)->menu()->actions()), (QStringList{"Dosya Aç", "Cari Bul", "Stok Bul", "Fatura Bul"}));
+    QCOMPARE(actionTexts(top.at(0)->menu()->actions()),
+             (QStringList{"Dosya Aç", "Cari Bul", "Stok Bul", "Fatura Bul", "Ön Kontrol", "Son Aktarım Raporu"}));
     QCOMPARE(actionTexts(top.at(1)->menu()->actions()), (QStringList{"Stok Grupları", "Muh. Grupları", "Dizaynlar"}));
     QCOMPARE(actionTexts(top.at(1)->menu()->actions().last()->menu()->actions()),
              (QStringList{"Stok Etiketi", "Fatura"}));
@@ -533,8 +534,9 @@ void TestMainWindow::transferRun()
     QCOMPARE(e.prompter.informations(),
              QStringList{"Toplam:" + seen + " fatura    /   Kayıt Yapılan: " + QString::number(written) + " fatura \r"
                          + "İşlem Tamamlandı!"});
-    QCOMPARE(e.log().mid(e.log().size() - 2),
+    QCOMPARE(e.log().mid(e.log().size() - 3, 2),
              (QStringList{"Toplam:" + seen + " Kayıt: " + QString::number(written), "İşlem Tamamlandı."}));
+    QVERIFY(e.log().last().startsWith(QStringLiteral("Aktarım raporu: ")));
 
     // While it ran: everything that would disturb it was off; the box came
     // with the normal cursor.
@@ -619,7 +621,7 @@ void TestMainWindow::stoppingARun()
     QVERIFY2(e.prompter.informations().first().startsWith(QLatin1String("Toplam:1 fatura")),
              qPrintable(e.prompter.informations().first()));
     QVERIFY(e.log().contains(QStringLiteral("Aktarım kullanıcı isteğiyle durduruldu.")));
-    QCOMPARE(e.log().last(), QStringLiteral("İşlem Tamamlandı."));
+    QCOMPARE(e.log().at(e.log().size() - 2), QStringLiteral("İşlem Tamamlandı."));
     QVERIFY(!e.win.running());
     QVERIFY(e.win.RzToolButton1->isEnabled());
     QCOMPARE(quit.count(), how == QLatin1String("quit") ? 1 : 0);

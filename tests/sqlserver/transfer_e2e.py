@@ -254,7 +254,11 @@ def main():
         differences = []
         if written(embedded_out) == 0:
             differences.append("the embedded run wrote no invoice:\n" + embedded_out)
-        if embedded_out != server_out:
+        # Each run names its own report (beside its own settings file) last.
+        def without_report(out):
+            return "".join(l for l in out.splitlines(True) if not l.startswith("Aktarım raporu: "))
+
+        if without_report(embedded_out) != without_report(server_out):
             differences.append("the two runs printed different lines:\n--- embedded\n%s--- SQL Server path\n%s"
                                % (embedded_out, server_out))
         p = subprocess.run([sys.executable, args.compare, embedded, served], capture_output=True, encoding="utf-8",

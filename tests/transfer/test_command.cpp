@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "prerequisites.h"
+#include "transfer/run_report.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,11 +70,17 @@ private slots:
         const QByteArray before = settingsBytes();
         const Outcome o = run({QStringLiteral("--settings"), m_settings});
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(o.out,
+        QCOMPARE(o.out.mid(0, 6),
                  (QStringList{QStringLiteral("ETA SQL Stok Kartı Sorgulandı."),
                               QStringLiteral("Stok Grubu Sorgulandı."), QStringLiteral("LOGO Stok Kartı Sorgulandı. "),
                               QStringLiteral("3 ADET Aktarılacak Fatura Bulundu."), QStringLiteral("Toplam:3 Kayıt: 3"),
                               QStringLiteral("İşlem Tamamlandı.")}));
+        // The log ends with the report, written beside the settings file.
+        QCOMPARE(o.out.size(), 7);
+        const QString report = transfer::RunReport::latestIn(m_settings);
+        QVERIFY(report.startsWith(m_fx->folder() + QStringLiteral("/Raporlar/Aktarim_")));
+        QCOMPARE(o.out.last(), QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(report));
+        QVERIFY(QFile(report).size() > 0);
         QCOMPARE(m_fx->eta().lines(QStringLiteral("SELECT FATFISEVRAKNO1,FATFISHAZKOD FROM FATFIS ORDER BY rowid")),
                  (QStringList{"B0001|SMMM Ali", "B0002|SMMM Ali", "B0003|SMMM Ali"}));
         QCOMPARE(settingsBytes(), before);
@@ -113,7 +120,15 @@ private slots:
         QCOMPARE(o.out.contains(transfer::TransferEngine::batchModeLogLine()), batched);
         if (batched)
             QCOMPARE(o.out.at(4), transfer::TransferEngine::batchModeLogLine());
-        QCOMPARE(o.out.last(), QStringLiteral("İşlem Tamamlandı."));
+        QCOMPARE(o.out.at(o.out.size() - 2), QStringLiteral("İşlem Tamamlandı."));
+        // The report names the mode too.
+        const QString prefix = QStringLiteral("Aktarım raporu: ");
+        QVERIFY(o.out.last().startsWith(prefix));
+        QFile report(o.out.last().mid(prefix.size()));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(report.readAll())
+                    .contains(batched ? QStringLiteral("\r\nYazma Biçimi;toplu;")
+                                      : QStringLiteral("\r\nYazma Biçimi;satır satır;")));
         // The run date of the command is today's: compare everything else.
         const auto withoutRunDate = [](TransferFixture &fx) {
             fx.eta().exec(QStringLiteral("UPDATE FATFIS SET FATFISDOVTAR=NULL"));
@@ -206,11 +221,71 @@ private slots:
         const Outcome o = run({QStringLiteral("--settings"), settings});
         QCOMPARE(o.exitCode, 0);
         QVERIFY(o.out.contains(QStringLiteral("8 ADET Aktarılacak Fatura Bulundu.")));
-        QCOMPARE(o.out.mid(o.out.size() - 2),
+        QCOMPARE(o.out.mid(o.out.size() - 3, 2),
                  (QStringList{QStringLiteral("Toplam:8 Kayıt: 6"), QStringLiteral("İşlem Tamamlandı.")}));
+        QVERIFY(o.out.last().startsWith(QStringLiteral("Aktarım raporu: ")));
 #else
         test::requirePrerequisites({QStringLiteral("the demo generator tarvel-demo (demo/, built with the project)")});
 #endif
+    }
+
+    // --check: one line per problem and the count per kind; 0 when nothing
+    // is found, 3 when something is, 1 on a database error. Nothing written.
+    void checkExitCodes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("dropLogoTable");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("tail");
+        // B0002 carries marker 299 and meets its identity-number customer and mapped cards.
+        QTest::newRow("nothing found") << QStringList{"--series", "B0002"} << QString() << 0
+                                       << QStringList{"1 ADET Aktarılacak Fatura Bulundu.", "Sorun bulunamadı."};
+        // B0001 ("Mart satışı") and B0003 (no explanation) carry no marker of VRN_MUHGRUP.
+        QTest::newRow("problems found")
+            << QStringList{} << QString() << 3
+            << QStringList{"3 ADET Aktarılacak Fatura Bulundu.",
+                           "B0001\t05.03.2024\tDENİZ TİC.\tMuhasebe grubu eşleşmedi\tMart satışı\t\t"
+                           "Satırlar boş muhasebe koduyla yazılır",
+                           "B0003\t09.03.2024\tDENİZ TİC.\tMuhasebe grubu eşleşmedi\t\t\t"
+                           "Satırlar boş muhasebe koduyla yazılır",
+                           "Muhasebe grubu eşleşmedi: 2", "Toplam sorun: 2"};
+        QTest::newRow("database error") << QStringList{} << QStringLiteral("VRN_STKGRUP") << 1
+                                        << QStringList{"3 ADET Aktarılacak Fatura Bulundu."};
+    }
+    void checkExitCodes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, dropLogoTable);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, tail);
+        if (!dropLogoTable.isEmpty())
+            m_fx->logo().exec(QStringLiteral("DROP TABLE ") + dropLogoTable);
+        const QString target = m_fx->targetDump();
+        const QString logo = m_fx->logo().dump(QStringLiteral("LG_001_01_INVOICE"));
+        const Outcome o = run(QStringList{QStringLiteral("--settings"), m_settings, QStringLiteral("--check")} + args);
+        QCOMPARE(o.exitCode, exitCode);
+        QCOMPARE(o.out.mid(3), tail);
+        if (exitCode == 1)
+            QVERIFY(o.err.contains(dropLogoTable));
+        QCOMPARE(m_fx->targetDump(), target);
+        QCOMPARE(m_fx->logo().dump(QStringLiteral("LG_001_01_INVOICE")), logo);
+        QVERIFY(!QFileInfo::exists(m_fx->folder() + QStringLiteral("/Raporlar")));
+    }
+
+    void reportWhereAsked()
+    {
+        const QString file = m_fx->folder() + QStringLiteral("/aylik/mart.csv");
+        const Outcome o = run({QStringLiteral("--settings"), m_settings, QStringLiteral("--report"), file});
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.out.last(), QStringLiteral("Aktarım raporu: ") + QDir::toNativeSeparators(file));
+        const QByteArray bytes = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                                 "Aktarım Raporu;"));
+        QVERIFY(bytes.contains("\r\nB0003;09.03.2024;C1;"));
+        QVERIFY(!QFileInfo::exists(m_fx->folder() + QStringLiteral("/Raporlar")));
     }
 
     void badOptionsExitWithTwo_data()
@@ -223,6 +298,9 @@ private slots:
         QTest::newRow("count zero") << QStringList{"--settings", "SETTINGS", "--count", "0"};
         QTest::newRow("month text") << QStringList{"--settings", "SETTINGS", "--month", "Ay Seç"};
         QTest::newRow("stray argument") << QStringList{"--settings", "SETTINGS", "extra"};
+        QTest::newRow("check with report") << QStringList{"--settings", "SETTINGS", "--check", "--report", "r.csv"};
+        QTest::newRow("check with dry run") << QStringList{"--settings", "SETTINGS", "--check", "--dry-run"};
+        QTest::newRow("report without name") << QStringList{"--settings", "SETTINGS", "--report="};
     }
     void badOptionsExitWithTwo()
     {
