@@ -8,12 +8,12 @@
 // without it a temporary folder is used. --check ends with code 1 when a
 // figure is over its budget (load 1 s, cursor move 20 ms).
 
-#include "settings/inifile.h"
-#include "widgets/dbgrid.h"
 #include "bench_support.h"
 #include "browser/menuler.h"
 #include "connect/session.h"
 #include "demo/generator.h"
+#include "settings/inifile.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QComboBox>

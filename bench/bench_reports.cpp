@@ -57,8 +57,7 @@ bool g_overBudget = false;
 
 // Times `run` `repeat` times; the first run is reported apart (fonts, caches
 // cold) and is the one held against the budget.
-template <typename F>
-void timeIt(const char *label, int repeat, double budgetMs, F run)
+template <typename F> void timeIt(const char *label, int repeat, double budgetMs, F run)
 {
     QList<double> ms;
     for (int i = 0; i < repeat; ++i) {
@@ -82,14 +81,16 @@ void labels(int repeat)
     for (int i = 0; i < 1000; ++i)
         rows.append({QStringLiteral("ST.%1").arg(i + 1, 4, 10, QLatin1Char('0')),
                      QStringLiteral("ÜRÜN ÇEŞİT %1 KG").arg(i + 1), QStringLiteral("AD"), ean13(100000 + i)});
-    MemoryDataSource stock({QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), QStringLiteral("STKBIRIM"),
-                            QStringLiteral("STKBARKOD")},
-                           rows);
+    MemoryDataSource stock(
+        {QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), QStringLiteral("STKBIRIM"), QStringLiteral("STKBARKOD")},
+        rows);
     DataSetRegistry reg;
     reg.add(QStringLiteral("StokList1"), QStringLiteral("frStokDB1"), &stock);
     const Report d = design("Etiket.frf");
     int pages = 0;
-    timeIt("labels: prepare 1,000", repeat, 1000, [&] { pages = int(prepareReport(d, reg, {QStringLiteral("StokList1"), {}, {}}).pages.size()); });
+    timeIt("labels: prepare 1,000", repeat, 1000, [&] {
+        pages = int(prepareReport(d, reg, {QStringLiteral("StokList1"), {}, {}}).pages.size());
+    });
     std::printf("%-34s %d pages\n", "", pages);
 }
 
@@ -97,19 +98,22 @@ struct Invoices {
     MemoryDataSource headers;
     MemoryDataSource lines;
     QList<QList<QVariantList>> linesOf;
-    QStringList lineFields{QStringLiteral("FATHARREFNO"), QStringLiteral("FATHARSTKKOD"), QStringLiteral("FATHARSTKCINS"),
-                           QStringLiteral("FATHARMIKTAR"), QStringLiteral("FATHARSTKBRM"), QStringLiteral("FATHARFIYAT"),
-                           QStringLiteral("FATHARKDVYUZ"), QStringLiteral("FATHARTUTAR")};
+    QStringList lineFields{QStringLiteral("FATHARREFNO"),   QStringLiteral("FATHARSTKKOD"),
+                           QStringLiteral("FATHARSTKCINS"), QStringLiteral("FATHARMIKTAR"),
+                           QStringLiteral("FATHARSTKBRM"),  QStringLiteral("FATHARFIYAT"),
+                           QStringLiteral("FATHARKDVYUZ"),  QStringLiteral("FATHARTUTAR")};
     Invoices()
     {
         QList<QVariantList> hdr;
         for (int k = 0; k < 100; ++k) {
             hdr.append({qlonglong(k + 1), QStringLiteral("E%1").arg(k + 1, 6, 10, QLatin1Char('0')),
                         QStringLiteral("120.%1").arg(k % 50, 3, 10, QLatin1Char('0')),
-                        QStringLiteral("ÖRNEK MÜŞTERİ %1 TİC. LTD. ŞTİ.").arg(k + 1), QStringLiteral("ATATÜRK CAD. NO:%1").arg(k),
-                        QString(), QStringLiteral("ÇANKAYA"), QStringLiteral("ANKARA"), QStringLiteral("ÇANKAYA"),
+                        QStringLiteral("ÖRNEK MÜŞTERİ %1 TİC. LTD. ŞTİ.").arg(k + 1),
+                        QStringLiteral("ATATÜRK CAD. NO:%1").arg(k), QString(), QStringLiteral("ÇANKAYA"),
+                        QStringLiteral("ANKARA"), QStringLiteral("ÇANKAYA"),
                         QStringLiteral("12345678%1").arg(k % 100, 2, 10, QLatin1Char('0')),
-                        QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-04-05 00:00:00"), 1000.0, 200.0, 1200.0});
+                        QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2024-04-05 00:00:00"), 1000.0, 200.0,
+                        1200.0});
             QList<QVariantList> ls;
             for (int i = 0; i < 10; ++i)
                 ls.append({qlonglong(k + 1), QStringLiteral("ST.%1").arg(i + 1, 3, 10, QLatin1Char('0')),
@@ -117,10 +121,11 @@ struct Invoices {
                            100.0 + 2 * i});
             linesOf.append(ls);
         }
-        headers.setRows({QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISEVRAKNO1"), QStringLiteral("FATFISCARKOD"),
-                         QStringLiteral("FATFISCARUNVAN"), QStringLiteral("FATFISADRES1"), QStringLiteral("FATFISADRES2"),
-                         QStringLiteral("FATFISILCE"), QStringLiteral("FATFISIL"), QStringLiteral("FATFISVERDAIRE"),
-                         QStringLiteral("FATFISVERHESNO"), QStringLiteral("FATFISTAR"), QStringLiteral("FATFISVADETAR"),
+        headers.setRows({QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISEVRAKNO1"),
+                         QStringLiteral("FATFISCARKOD"), QStringLiteral("FATFISCARUNVAN"),
+                         QStringLiteral("FATFISADRES1"), QStringLiteral("FATFISADRES2"), QStringLiteral("FATFISILCE"),
+                         QStringLiteral("FATFISIL"), QStringLiteral("FATFISVERDAIRE"), QStringLiteral("FATFISVERHESNO"),
+                         QStringLiteral("FATFISTAR"), QStringLiteral("FATFISVADETAR"),
                          QStringLiteral("FATFISKDVMATRAHI"), QStringLiteral("FATFISKDVTUTARI"),
                          QStringLiteral("FATFISGENTOPLAM"), QStringLiteral("FATFISACIKLAMA1")},
                         hdr);
@@ -136,8 +141,9 @@ PreparedReport invoicesInMemory(int repeat)
     reg.add(QStringLiteral("FatList1"), QStringLiteral("frFaturaHar1"), &inv.lines);
     const Report d = design("Fatura.frf");
     PreparedReport pr;
-    timeIt("invoices: prepare 100 x 10 (memory)", repeat, 1000,
-           [&] { pr = prepareReport(d, reg, {QStringLiteral("FatList1"), QStringLiteral("Fatura"), {}}); });
+    timeIt("invoices: prepare 100 x 10 (memory)", repeat, 1000, [&] {
+        pr = prepareReport(d, reg, {QStringLiteral("FatList1"), QStringLiteral("Fatura"), {}});
+    });
     std::printf("%-34s %d pages\n", "", int(pr.pages.size()));
     return pr;
 }
@@ -147,31 +153,34 @@ void invoicesOnDatabase(int repeat)
     QTemporaryDir dir;
     sqlite3 *db = nullptr;
     sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("ETA.sqlite")).toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE FATFIS (FATFISREFNO int, FATFISEVRAKNO1 nvarchar(15), FATFISCARKOD nvarchar(40),"
-                 " FATFISCARUNVAN nvarchar(80), FATFISADRES1 nvarchar(80), FATFISILCE nvarchar(40), FATFISIL nvarchar(40),"
-                 " FATFISVERDAIRE nvarchar(40), FATFISVERHESNO nvarchar(40), FATFISTAR datetime, FATFISVADETAR datetime,"
-                 " FATFISKDVMATRAHI decimal(28,9), FATFISKDVTUTARI decimal(28,9), FATFISGENTOPLAM decimal(28,9),"
-                 " FATFISACIKLAMA1 nvarchar(80), FATFISADRES2 nvarchar(80));"
-                 "CREATE TABLE FATHAR (FATHARREFNO int, FATHARSTKKOD nvarchar(40), FATHARSTKCINS nvarchar(80),"
-                 " FATHARMIKTAR decimal(28,9), FATHARSTKBRM nvarchar(10), FATHARFIYAT decimal(28,9),"
-                 " FATHARKDVYUZ decimal(28,9), FATHARTUTAR decimal(28,9));"
-                 "CREATE INDEX FATHAR_REF ON FATHAR (FATHARREFNO);",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE FATFIS (FATFISREFNO int, FATFISEVRAKNO1 nvarchar(15), FATFISCARKOD nvarchar(40),"
+        " FATFISCARUNVAN nvarchar(80), FATFISADRES1 nvarchar(80), FATFISILCE nvarchar(40), FATFISIL nvarchar(40),"
+        " FATFISVERDAIRE nvarchar(40), FATFISVERHESNO nvarchar(40), FATFISTAR datetime, FATFISVADETAR datetime,"
+        " FATFISKDVMATRAHI decimal(28,9), FATFISKDVTUTARI decimal(28,9), FATFISGENTOPLAM decimal(28,9),"
+        " FATFISACIKLAMA1 nvarchar(80), FATFISADRES2 nvarchar(80));"
+        "CREATE TABLE FATHAR (FATHARREFNO int, FATHARSTKKOD nvarchar(40), FATHARSTKCINS nvarchar(80),"
+        " FATHARMIKTAR decimal(28,9), FATHARSTKBRM nvarchar(10), FATHARFIYAT decimal(28,9),"
+        " FATHARKDVYUZ decimal(28,9), FATHARTUTAR decimal(28,9));"
+        "CREATE INDEX FATHAR_REF ON FATHAR (FATHARREFNO);",
+        nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int k = 1; k <= 100; ++k) {
-        const QString h = QStringLiteral("INSERT INTO FATFIS VALUES (%1,'E%1','120.%2','ÖRNEK MÜŞTERİ %1 LTD. ŞTİ.',"
-                                         "'ATATÜRK CAD.','ÇANKAYA','ANKARA','ÇANKAYA','1234567890','2024-03-05 00:00:00',"
-                                         "'2024-04-05 00:00:00',1000,200,1200,NULL,NULL)")
-                              .arg(k)
-                              .arg(k % 50);
+        const QString h =
+            QStringLiteral("INSERT INTO FATFIS VALUES (%1,'E%1','120.%2','ÖRNEK MÜŞTERİ %1 LTD. ŞTİ.',"
+                           "'ATATÜRK CAD.','ÇANKAYA','ANKARA','ÇANKAYA','1234567890','2024-03-05 00:00:00',"
+                           "'2024-04-05 00:00:00',1000,200,1200,NULL,NULL)")
+                .arg(k)
+                .arg(k % 50);
         sqlite3_exec(db, h.toUtf8().constData(), nullptr, nullptr, nullptr);
         for (int i = 0; i < 10; ++i) {
-            const QString l = QStringLiteral("INSERT INTO FATHAR VALUES (%1,'ST.%2','SİYAH ÇAY %2 KG',%3,'AD',50,20,%4)")
-                                  .arg(k)
-                                  .arg(i + 1)
-                                  .arg(2 + i)
-                                  .arg(100 + 2 * i);
+            const QString l =
+                QStringLiteral("INSERT INTO FATHAR VALUES (%1,'ST.%2','SİYAH ÇAY %2 KG',%3,'AD',50,20,%4)")
+                    .arg(k)
+                    .arg(i + 1)
+                    .arg(2 + i)
+                    .arg(100 + 2 * i);
             sqlite3_exec(db, l.toUtf8().constData(), nullptr, nullptr, nullptr);
         }
     }
@@ -187,8 +196,8 @@ void invoicesOnDatabase(int repeat)
     qFatFis1.setConnection(&conn);
     qFatHar1.setConnection(&conn);
     QObject::connect(&qFatFis1, &tarvel::db::Dataset::afterScroll, [&] {
-        qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='")
-                        + QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
+        qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='") +
+                        QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
         qFatHar1.open();
     });
     qFatFis1.setSql(QStringLiteral("SELECT TOP 100 * FROM FATFIS order by FATFISREFNO DESC"));

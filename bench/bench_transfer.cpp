@@ -70,8 +70,8 @@ struct Sizes {
     int groups = 5;
     int mappings = 200;
     int customers = 1000;
-    int prefill = 0;        // invoices already in the target
-    bool keysOnly = false;  // only the indexes on keys
+    int prefill = 0;       // invoices already in the target
+    bool keysOnly = false; // only the indexes on keys
     quint64 seed = 1;
 
     QString key() const
@@ -98,9 +98,9 @@ struct Figures {
     qint64 lines = 0;
     double loadSeconds = 0;
     double runSeconds = 0;
-    double runCpuSeconds = 0;     // user + system time of the run
-    quint64 statements = 0;       // during the run, both connections
-    double perWritten = 0;        // mean over invoices whose rows were written
+    double runCpuSeconds = 0; // user + system time of the run
+    quint64 statements = 0;   // during the run, both connections
+    double perWritten = 0;    // mean over invoices whose rows were written
     quint64 maxPerInvoice = 0;
     long peakKb = 0;
     long peakAfterLoadKb = 0;
@@ -349,10 +349,10 @@ Figures medianOf(const QList<Figures> &runs)
 void keepKeyIndexesOnly(const QString &dir)
 {
     static const char *const kNotKeys[][2] = {
-        {"ETA_DEMO_2024", "IX_CARKART_CARVERHESNO"}, {"ETA_DEMO_2024", "IX_CARKART_CARUNVAN"},
+        {"ETA_DEMO_2024", "IX_CARKART_CARVERHESNO"},   {"ETA_DEMO_2024", "IX_CARKART_CARUNVAN"},
         {"ETA_DEMO_2024", "IX_KIMLIKLER_KIMMERNISNO"}, {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARSTKKOD"},
-        {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARKOD"}, {"ETA_DEMO_2024", "IX_FATFIS_FATFISTAR"},
-        {"ETA_DEMO_2024", "IX_CARHAR_CARHARCARKOD"}, {"LOGO", "IX_LG_010_04_INVOICE_FICHENO"},
+        {"ETA_DEMO_2024", "IX_STKBARKOD_STKBARKOD"},   {"ETA_DEMO_2024", "IX_FATFIS_FATFISTAR"},
+        {"ETA_DEMO_2024", "IX_CARHAR_CARHARCARKOD"},   {"LOGO", "IX_LG_010_04_INVOICE_FICHENO"},
         {"LOGO", "IX_LG_010_04_INVOICE_DATE_"},
     };
     for (const QString &database : {kEtaDb, kLogoDb}) {
@@ -367,7 +367,7 @@ void keepKeyIndexesOnly(const QString &dir)
         const QStringList left = [&] {
             QStringList names;
             for (const QVariantList &r : c.selectAll(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' "
-                                                                   "AND sql IS NOT NULL ORDER BY name"))
+                                                                    "AND sql IS NOT NULL ORDER BY name"))
                                              .rows)
                 names << r.value(0).toString();
             return names;
@@ -461,9 +461,9 @@ Figures measure(const QString &base, const QString &work, const Sizes &sizes, co
 
 void printHeading(const Sizes &sizes, double latencyMs, int runs)
 {
-    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d prefill=%d%s latency=%g ms, %d run(s) each\n",
-                sizes.invoices, sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers,
-                sizes.prefill, sizes.keysOnly ? " keys-only" : "", latencyMs, runs);
+    std::printf("N=%d L=%d stock share=%g G=%d M=%d C=%d prefill=%d%s latency=%g ms, %d run(s) each\n", sizes.invoices,
+                sizes.lines, sizes.stockShare, sizes.groups, sizes.mappings, sizes.customers, sizes.prefill,
+                sizes.keysOnly ? " keys-only" : "", latencyMs, runs);
     std::printf("%-8s %8s %9s %10s %10s %11s %8s %10s %10s\n", "mode", "listed", "written", "inv/s", "lines/s",
                 "stmt/inv", "max", "peak MB", "list MB");
     std::printf("  (stmt/inv: statements per written invoice; max: most statements of one invoice; peak MB: peak\n"

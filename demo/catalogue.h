@@ -14,9 +14,9 @@ struct ItemCard {
     int ref;
     std::string code;
     std::string name;
-    int active;        // LOGO: 0 in use, 1 not
+    int active; // LOGO: 0 in use, 1 not
     double vat;
-    double price;      // usual unit price on invoices
+    double price; // usual unit price on invoices
     std::string etaCode;
     std::string etaName;
     std::string unit;
@@ -49,34 +49,34 @@ struct Customer {
     std::string postCode;
     std::string phone;
     std::string fax;
-    std::string taxNr;     // LOGO TAXNR: 10 digits firm, 11 digits person, or empty
+    std::string taxNr; // LOGO TAXNR: 10 digits firm, 11 digits person, or empty
     std::string taxOffice;
-    std::string tckNo;     // LOGO TCKNO
+    std::string tckNo; // LOGO TCKNO
     // ETA side (etaCode empty: no ETA card).
     std::string etaCode;
-    std::string etaTaxNr;  // CARVERHESNO
-    std::string etaIdNr;   // KIMLIKLER.KIMMERNISNO (empty: no identity row)
-    double debit = 0;      // CARBORCTOP
-    double balance = 0;    // CARBAKIYE
+    std::string etaTaxNr;      // CARVERHESNO
+    std::string etaIdNr;       // KIMLIKLER.KIMMERNISNO (empty: no identity row)
+    double debit = 0;          // CARBORCTOP
+    double balance = 0;        // CARBAKIYE
     std::string secondAddress; // ADRITEMNO 2, when not empty
 };
 
 struct LineData {
-    int type;          // LINETYPE: 0 item, 1 promotion, 2 discount, 3 expense, 4 service
+    int type; // LINETYPE: 0 item, 1 promotion, 2 discount, 3 expense, 4 service
     int stockRef;
     double amount;
     double price;
     double vat;
-    double discPer;    // DISCPER
+    double discPer; // DISCPER
 };
 
 struct InvoiceData {
     std::string series;
-    int number;                   // FICHENO = series + number, zero-padded to 6
+    int number; // FICHENO = series + number, zero-padded to 6
     int month;
     int day;
     int trcode;
-    int customer;                 // LOGICALREF of the client card
+    int customer;                       // LOGICALREF of the client card
     std::optional<std::string> genexp1; // nullopt = NULL
     int einvoiceTyp;
     int sendcnt;
@@ -91,7 +91,7 @@ struct MuhGroup {
 
 const std::vector<ItemCard> &demoItems();
 const std::vector<ServiceCard> &demoServices();
-const std::vector<Customer> &demoCustomers();   // LOGO customers (some also in ETA)
+const std::vector<Customer> &demoCustomers(); // LOGO customers (some also in ETA)
 const std::vector<Customer> &demoEtaOnlyCustomers();
 const std::vector<ItemCard> &demoEtaOnlyStocks();
 const std::vector<ServiceCard> &demoEtaOnlyServices();

@@ -22,10 +22,7 @@ namespace {
 // distributions are not), so a seed always gives the same files.
 class Rng {
 public:
-    explicit Rng(uint64_t seed)
-        : m_state(seed)
-    {
-    }
+    explicit Rng(uint64_t seed) : m_state(seed) {}
     uint64_t next()
     {
         uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -113,8 +110,8 @@ EtaName splitEtaName(const QString &name)
     static const QRegularExpression re(QStringLiteral("^ETA_([A-Za-z0-9_]+)_([A-Za-z0-9]+)$"));
     const auto m = re.match(name);
     if (!m.hasMatch())
-        throw Failure("the ETA database name must read ETA_<firm>_<period>, letters and digits (got \""
-                      + name.toStdString() + "\")");
+        throw Failure("the ETA database name must read ETA_<firm>_<period>, letters and digits (got \"" +
+                      name.toStdString() + "\")");
     return {m.captured(1), m.captured(2)};
 }
 
@@ -138,7 +135,7 @@ struct World {
     std::vector<ServiceCard> etaServices;
     std::vector<MapRow> stockMap;
     std::vector<MuhGroup> groups;
-    std::vector<int> activeItems;       // indexes into items usable on generated lines
+    std::vector<int> activeItems; // indexes into items usable on generated lines
     std::vector<int> activeServices;
 };
 
@@ -179,8 +176,7 @@ World buildWorld(const Options &o, Rng &rng)
     for (const auto &s : w.services)
         if (s.active == 0 && !s.etaCode.empty())
             w.stockMap.push_back({s.code, s.etaCode, s.name, "H", 0});
-    std::sort(w.stockMap.begin(), w.stockMap.end(),
-              [](const MapRow &a, const MapRow &b) { return a.bKod < b.bKod; });
+    std::sort(w.stockMap.begin(), w.stockMap.end(), [](const MapRow &a, const MapRow &b) { return a.bKod < b.bKod; });
     if (int(w.stockMap.size()) > wantedMappings)
         w.stockMap.resize(size_t(std::max(0, wantedMappings)));
 
@@ -385,15 +381,15 @@ void computeAmounts(const std::vector<LineData> &lines, std::vector<LineValues> 
 class LogoWriter {
 public:
     LogoWriter(SqliteFile &db, const QString &firm, const QString &period, int year)
-        : m_year(year)
-        , m_invoice(db, u8(QStringLiteral("LG_%1_%2_INVOICE").arg(firm, period)),
-                    {"LOGICALREF", "GRPCODE", "TRCODE", "FICHENO", "DATE_", "TIME_", "CLIENTREF", "TOTALDISCOUNTS",
-                     "TOTALDISCOUNTED", "TOTALEXPENSES", "TOTALVAT", "GROSSTOTAL", "NETTOTAL", "GENEXP1", "SENDCNT",
-                     "EINVOICE", "EINVOICETYP"})
-        , m_line(db, u8(QStringLiteral("LG_%1_%2_STLINE").arg(firm, period)),
-                 {"LOGICALREF", "STOCKREF", "LINETYPE", "TRCODE", "DATE_", "GLOBTRANS", "IOCODE", "INVOICEREF",
-                  "INVOICELNNO", "CLIENTREF", "AMOUNT", "PRICE", "TOTAL", "DISCPER", "DISTDISC", "VAT", "VATAMNT",
-                  "VATMATRAH", "LINENET", "UOMREF", "USREF", "UINFO1", "UINFO2", "BILLED", "MONTH_", "YEAR_"})
+        : m_year(year), m_invoice(db, u8(QStringLiteral("LG_%1_%2_INVOICE").arg(firm, period)),
+                                  {"LOGICALREF", "GRPCODE", "TRCODE", "FICHENO", "DATE_", "TIME_", "CLIENTREF",
+                                   "TOTALDISCOUNTS", "TOTALDISCOUNTED", "TOTALEXPENSES", "TOTALVAT", "GROSSTOTAL",
+                                   "NETTOTAL", "GENEXP1", "SENDCNT", "EINVOICE", "EINVOICETYP"}),
+          m_line(db, u8(QStringLiteral("LG_%1_%2_STLINE").arg(firm, period)),
+                 {"LOGICALREF", "STOCKREF",    "LINETYPE",  "TRCODE",    "DATE_",   "GLOBTRANS", "IOCODE",
+                  "INVOICEREF", "INVOICELNNO", "CLIENTREF", "AMOUNT",    "PRICE",   "TOTAL",     "DISCPER",
+                  "DISTDISC",   "VAT",         "VATAMNT",   "VATMATRAH", "LINENET", "UOMREF",    "USREF",
+                  "UINFO1",     "UINFO2",      "BILLED",    "MONTH_",    "YEAR_"})
     {
     }
 
@@ -499,9 +495,11 @@ void writeGeneratedInvoices(LogoWriter &writer, const Options &o, const World &w
             const double r = rng.unit();
             if (r < o.stockShare && !w.activeItems.empty()) {
                 const ItemCard &c = w.items[size_t(w.activeItems[size_t(rng.below(int(w.activeItems.size())))])];
-                inv.lines.push_back({0, c.ref, double(1 + rng.below(20)), c.price, c.vat, rng.below(5) == 0 ? 10.0 : 0.0});
+                inv.lines.push_back(
+                    {0, c.ref, double(1 + rng.below(20)), c.price, c.vat, rng.below(5) == 0 ? 10.0 : 0.0});
             } else if (rng.below(5) != 0 && !w.activeServices.empty()) {
-                const ServiceCard &s = w.services[size_t(w.activeServices[size_t(rng.below(int(w.activeServices.size())))])];
+                const ServiceCard &s =
+                    w.services[size_t(w.activeServices[size_t(rng.below(int(w.activeServices.size())))])];
                 inv.lines.push_back({4, s.ref, double(1 + rng.below(3)), s.price, s.vat, 0});
             } else {
                 inv.lines.push_back({2, 0, 0, 0, 0, 5});
@@ -543,9 +541,9 @@ void writeEtaCards(SqliteFile &db, const World &w)
 
     Inserter stock(db, "STKKART",
                    {"STKKOD", "STKCINSI", "STKBIRIM", "STKKARTTIP1", "STKKDVORAN", "STKBAKIYE", "STKOZKOD1"});
-    Inserter price(db, "STKFIYAT",
-                   {"STKFIYSTKKOD", "STKFIYNO", "STKFIYDEPKOD", "STKFIYTUTAR", "STKFIYDOVKOD", "STKFIYDOVTUR",
-                    "STKFIYISKYUZ1"});
+    Inserter price(
+        db, "STKFIYAT",
+        {"STKFIYSTKKOD", "STKFIYNO", "STKFIYDEPKOD", "STKFIYTUTAR", "STKFIYDOVKOD", "STKFIYDOVTUR", "STKFIYISKYUZ1"});
     Inserter barcode(db, "STKBARKOD", {"STKBARSTKKOD", "STKBARITEMNO", "STKBARKOD", "STKBARBIRIM"});
     int64_t barcodeNo = 100000;
     for (size_t k = 0; k < w.etaStocks.size(); ++k) {
@@ -578,27 +576,30 @@ void writeEtaCards(SqliteFile &db, const World &w)
 int64_t writeEtaInvoices(SqliteFile &db, const World &w, int count, int year, Rng &rng)
 {
     Inserter fatfis(db, "FATFIS",
-                    {"FATFISTAR", "FATFISREFNO", "FATFISTIPI", "FATFISGCFLAG", "FATFISKAYONC", "FATFISKAYNAK",
-                     "FATFISSTKREFNO", "FATFISCARREFNO", "FATFISANADEPO", "FATFISCARKOD", "FATFISCARUNVAN",
-                     "FATFISADRESNO", "FATFISADRES1", "FATFISADRES2", "FATFISIL", "FATFISILCE", "FATFISULKE",
-                     "FATFISVERDAIRE", "FATFISVERHESNO", "FATFISEVRAKNO1", "FATFISHAZKOD", "FATFISKDVORANI",
-                     "FATFISMALTOP", "FATFISBRUTTOPLAM", "FATFISKDVMATRAHI", "FATFISKDVTUTARI", "FATFISARATOPLAM",
-                     "FATFISGENTOPLAM", "FATFISDOVTAR", "FATFISVADETAR", "FATFISSEVNO", "FATFISISYKOD"});
+                    {"FATFISTAR",       "FATFISREFNO",     "FATFISTIPI",      "FATFISGCFLAG",     "FATFISKAYONC",
+                     "FATFISKAYNAK",    "FATFISSTKREFNO",  "FATFISCARREFNO",  "FATFISANADEPO",    "FATFISCARKOD",
+                     "FATFISCARUNVAN",  "FATFISADRESNO",   "FATFISADRES1",    "FATFISADRES2",     "FATFISIL",
+                     "FATFISILCE",      "FATFISULKE",      "FATFISVERDAIRE",  "FATFISVERHESNO",   "FATFISEVRAKNO1",
+                     "FATFISHAZKOD",    "FATFISKDVORANI",  "FATFISMALTOP",    "FATFISBRUTTOPLAM", "FATFISKDVMATRAHI",
+                     "FATFISKDVTUTARI", "FATFISARATOPLAM", "FATFISGENTOPLAM", "FATFISDOVTAR",     "FATFISVADETAR",
+                     "FATFISSEVNO",     "FATFISISYKOD"});
     Inserter fathar(db, "FATHAR",
-                    {"FATHARTAR", "FATHARREFNO", "FATHARTIPI", "FATHARGCFLAG", "FATHARKAYONC", "FATHARKAYNAK",
-                     "FATHARCARKOD", "FATHARSIRANO", "FATHARKODTIP", "FATHARSTKKOD", "FATHARSTKCINS", "FATHARSTKBRM",
-                     "FATHARDEPOKOD", "FATHARMIKTAR", "FATHARFIYAT", "FATHARTUTAR", "FATHARKDVYUZ", "FATHARKDVMATRAH",
-                     "FATHARKDVTUTAR", "FATHARTOPLAMTUT", "FATHARNETTUTAR", "FATHARNETFIYAT", "FATHARVADETAR"});
+                    {"FATHARTAR",      "FATHARREFNO",    "FATHARTIPI",      "FATHARGCFLAG",   "FATHARKAYONC",
+                     "FATHARKAYNAK",   "FATHARCARKOD",   "FATHARSIRANO",    "FATHARKODTIP",   "FATHARSTKKOD",
+                     "FATHARSTKCINS",  "FATHARSTKBRM",   "FATHARDEPOKOD",   "FATHARMIKTAR",   "FATHARFIYAT",
+                     "FATHARTUTAR",    "FATHARKDVYUZ",   "FATHARKDVMATRAH", "FATHARKDVTUTAR", "FATHARTOPLAMTUT",
+                     "FATHARNETTUTAR", "FATHARNETFIYAT", "FATHARVADETAR"});
     Inserter stkfis(db, "STKFIS",
                     {"STKFISTAR", "STKFISREFNO", "STKFISTIPI", "STKFISGCFLAG", "STKFISKAYONC", "STKFISKAYNAK",
                      "STKFISCARKOD", "STKFISANADEPO", "STKFISEVRAKNO1", "STKFISEVRAKNO2", "STKFISEVRAKNO3",
                      "STKFISDOVTAR", "STKFISTOPBTUT", "STKFISTOPNTUT", "STKFISTOPKDV", "STKFISTOPKTUT", "STKFISSEVNO",
                      "STKFISISYKOD"});
     Inserter stkhar(db, "STKHAR",
-                    {"STKHARTAR", "STKHARREFNO", "STKHARTIPI", "STKHARGCFLAG", "STKHARKAYONC", "STKHARKAYNAK",
-                     "STKHARCARKOD", "STKHARANADEPO", "STKHARSTKKOD", "STKHARSTKCINS", "STKHARSTKBRM", "STKHARMIKTAR",
-                     "STKHARFIYAT", "STKHARTUTAR", "STKHARKDVYUZ", "STKHARKDVMATRAH", "STKHARKDVTUTAR",
-                     "STKHARTOPLAMTUT", "STKHARSIRANO", "STKHARNETTUTAR", "STKHARNETFIYAT"});
+                    {"STKHARTAR",       "STKHARREFNO",    "STKHARTIPI",      "STKHARGCFLAG", "STKHARKAYONC",
+                     "STKHARKAYNAK",    "STKHARCARKOD",   "STKHARANADEPO",   "STKHARSTKKOD", "STKHARSTKCINS",
+                     "STKHARSTKBRM",    "STKHARMIKTAR",   "STKHARFIYAT",     "STKHARTUTAR",  "STKHARKDVYUZ",
+                     "STKHARKDVMATRAH", "STKHARKDVTUTAR", "STKHARTOPLAMTUT", "STKHARSIRANO", "STKHARNETTUTAR",
+                     "STKHARNETFIYAT"});
     Inserter carfis(db, "CARFIS",
                     {"CARFISTAR", "CARFISREFNO", "CARFISTIPI", "CARFISKAYONC", "CARFISKAYNAK", "CARFISCARKOD",
                      "CARFISCARUNVAN", "CARFISEVRAKNO1", "CARFISEVRAKNO2", "CARFISEVRAKNO3", "CARFISDOVTAR",
@@ -606,8 +607,8 @@ int64_t writeEtaInvoices(SqliteFile &db, const World &w, int count, int year, Rn
     Inserter carhar(db, "CARHAR",
                     {"CARHARTAR", "CARHARREFNO", "CARHARTIPI", "CARHARKAYONC", "CARHARKAYNAK", "CARHARCARKOD",
                      "CARHARCARUNVAN", "CARHARSIRANO", "CARHARISTIPNO", "CARHARISTIPKOD", "CARHAREVRAKNO",
-                     "CARHARACIKLAMA", "CARHARGCFLAG", "CARHARTUTAR", "CARHARVADETAR", "CARHARKDVTUTAR",
-                     "CARHARODENDI", "CARHARKALAN"});
+                     "CARHARACIKLAMA", "CARHARGCFLAG", "CARHARTUTAR", "CARHARVADETAR", "CARHARKDVTUTAR", "CARHARODENDI",
+                     "CARHARKALAN"});
     if (w.etaCustomers.empty() || w.etaStocks.empty())
         return 0;
     for (int k = 1; k <= count; ++k) {
@@ -725,21 +726,45 @@ QByteArray toWindows1254(const QString &text)
         }
         unsigned char b = 0;
         switch (u) {
-        case u'ğ': b = 0xF0; break;
-        case u'Ğ': b = 0xD0; break;
-        case u'ı': b = 0xFD; break;
-        case u'İ': b = 0xDD; break;
-        case u'ş': b = 0xFE; break;
-        case u'Ş': b = 0xDE; break;
-        case u'ç': b = 0xE7; break;
-        case u'Ç': b = 0xC7; break;
-        case u'ö': b = 0xF6; break;
-        case u'Ö': b = 0xD6; break;
-        case u'ü': b = 0xFC; break;
-        case u'Ü': b = 0xDC; break;
+        case u'ğ':
+            b = 0xF0;
+            break;
+        case u'Ğ':
+            b = 0xD0;
+            break;
+        case u'ı':
+            b = 0xFD;
+            break;
+        case u'İ':
+            b = 0xDD;
+            break;
+        case u'ş':
+            b = 0xFE;
+            break;
+        case u'Ş':
+            b = 0xDE;
+            break;
+        case u'ç':
+            b = 0xE7;
+            break;
+        case u'Ç':
+            b = 0xC7;
+            break;
+        case u'ö':
+            b = 0xF6;
+            break;
+        case u'Ö':
+            b = 0xD6;
+            break;
+        case u'ü':
+            b = 0xFC;
+            break;
+        case u'Ü':
+            b = 0xDC;
+            break;
         default:
-            throw Failure("character U+" + QString::number(u, 16).toUpper().toStdString()
-                          + " has no Windows-1254 form here");
+            throw Failure("character U+" + QString::number(u, 16).toUpper().toStdString() +
+                          " has no Windows-1254 form here");
         }
         out.append(char(b));
     }
@@ -786,29 +811,27 @@ QString sqlServerSchema(const QString &which, const QString &firm, const QString
     QString header;
     if (which == QLatin1String("logo")) {
         text = logoSchemaFor(firm, period);
-        header = QStringLiteral(
-                     "-- LOGO tables that Tarvel reads and writes, in T-SQL for a real SQL Server;\n"
-                     "-- run it in the LOGO database. Produced by \"tarvel-demo --sqlserver-schema DIR\"\n"
-                     "-- from schema/logo.sql: change that file, then produce this one again.\n"
-                     "--\n"
-                     "-- Written for firm %1, period %2. For firm F and period P replace LG_%1_%2_ by\n"
-                     "-- LG_F_P_ and then LG_%1_ by LG_F_, or run\n"
-                     "-- tarvel-demo --sqlserver-schema DIR --firm F --period P.\n"
-                     "-- LOGICALREF is an identity column; to load rows with their own LOGICALREF\n"
-                     "-- use SET IDENTITY_INSERT.\n\n")
+        header = QStringLiteral("-- LOGO tables that Tarvel reads and writes, in T-SQL for a real SQL Server;\n"
+                                "-- run it in the LOGO database. Produced by \"tarvel-demo --sqlserver-schema DIR\"\n"
+                                "-- from schema/logo.sql: change that file, then produce this one again.\n"
+                                "--\n"
+                                "-- Written for firm %1, period %2. For firm F and period P replace LG_%1_%2_ by\n"
+                                "-- LG_F_P_ and then LG_%1_ by LG_F_, or run\n"
+                                "-- tarvel-demo --sqlserver-schema DIR --firm F --period P.\n"
+                                "-- LOGICALREF is an identity column; to load rows with their own LOGICALREF\n"
+                                "-- use SET IDENTITY_INSERT.\n\n")
                      .arg(firm, period);
     } else if (which == QLatin1String("eta")) {
         text = readSchema(QStringLiteral("eta"));
-        header = QStringLiteral(
-            "-- ETA SQL company database tables that Tarvel reads and writes, in T-SQL for a\n"
-            "-- real SQL Server; run it in the company database (e.g. ETA_DEMO_2024).\n"
-            "-- Produced by \"tarvel-demo --sqlserver-schema DIR\" from schema/eta.sql:\n"
-            "-- change that file, then produce this one again.\n"
-            "--\n"
-            "-- Money and quantity columns are decimal(28,9). CARKART, ADRESLER and\n"
-            "-- KIMLIKLER are read together with \"SELECT *\", so their column names must\n"
-            "-- stay distinct. The voucher tables have no key: a voucher is found by its\n"
-            "-- reference number. Tarvel creates VRN_STKGRUP and VRN_MUHGRUP itself.\n\n");
+        header = QStringLiteral("-- ETA SQL company database tables that Tarvel reads and writes, in T-SQL for a\n"
+                                "-- real SQL Server; run it in the company database (e.g. ETA_DEMO_2024).\n"
+                                "-- Produced by \"tarvel-demo --sqlserver-schema DIR\" from schema/eta.sql:\n"
+                                "-- change that file, then produce this one again.\n"
+                                "--\n"
+                                "-- Money and quantity columns are decimal(28,9). CARKART, ADRESLER and\n"
+                                "-- KIMLIKLER are read together with \"SELECT *\", so their column names must\n"
+                                "-- stay distinct. The voucher tables have no key: a voucher is found by its\n"
+                                "-- reference number. Tarvel creates VRN_STKGRUP and VRN_MUHGRUP itself.\n\n");
     } else {
         throw Failure("unknown schema " + which.toStdString() + " (logo or eta)");
     }
@@ -850,8 +873,8 @@ Summary generate(const Options &o)
     for (const QChar ch : o.series)
         if (!ch.isLetter() || ch.unicode() >= 0x80)
             throw Failure("--series takes ASCII letters, one per series");
-    if ((o.groups && *o.groups < 0) || (o.mappings && *o.mappings < 0) || (o.customers && *o.customers < 0)
-        || o.etaCustomers < 0 || o.etaStocks < 0 || (o.etaInvoices && *o.etaInvoices < 0))
+    if ((o.groups && *o.groups < 0) || (o.mappings && *o.mappings < 0) || (o.customers && *o.customers < 0) ||
+        o.etaCustomers < 0 || o.etaStocks < 0 || (o.etaInvoices && *o.etaInvoices < 0))
         throw Failure("counts must not be negative");
     Q_UNUSED(etaName);
 

@@ -19,32 +19,32 @@ public:
 };
 
 struct Options {
-    QString dir;                        // folder of the database files
+    QString dir; // folder of the database files
     QString logoDb = QStringLiteral("LOGO");
     QString etaDb = QStringLiteral("ETA_DEMO_2024"); // "ETA_" + firm + "_" + period
-    QString firm = QStringLiteral("010");    // LOGO firm number
-    QString period = QStringLiteral("04");   // LOGO period number
-    int year = 2024;                    // calendar year of the LOGO period
+    QString firm = QStringLiteral("010");            // LOGO firm number
+    QString period = QStringLiteral("04");           // LOGO period number
+    int year = 2024;                                 // calendar year of the LOGO period
 
     // LOGO invoices. Without a count the hand-written demo invoices are made;
     // with one, that many generated invoices of exactly `lines` lines each.
     std::optional<int> invoices;
     int lines = 5;
-    double stockShare = 0.8;            // share of generated lines that are stock items
-    int months = 4;                     // generated invoices spread over this many months (March always among them)
+    double stockShare = 0.8;              // share of generated lines that are stock items
+    int months = 4;                       // generated invoices spread over this many months (March always among them)
     QString series = QStringLiteral("B"); // series letters of generated invoices, used in turn
 
-    std::optional<int> groups;          // VRN_MUHGRUP rows (demo: 2)
-    std::optional<int> mappings;        // VRN_STKGRUP rows (demo: every active item and service)
-    std::optional<int> customers;       // LOGO client cards, at least the demo's own
+    std::optional<int> groups;    // VRN_MUHGRUP rows (demo: 2)
+    std::optional<int> mappings;  // VRN_STKGRUP rows (demo: every active item and service)
+    std::optional<int> customers; // LOGO client cards, at least the demo's own
 
-    int etaCustomers = 0;               // CARKART rows at least
-    int etaStocks = 0;                  // STKKART rows at least
-    std::optional<int> etaInvoices;     // invoices already in the ETA database (demo: 3)
+    int etaCustomers = 0;           // CARKART rows at least
+    int etaStocks = 0;              // STKKART rows at least
+    std::optional<int> etaInvoices; // invoices already in the ETA database (demo: 3)
 
     uint64_t seed = 1;
-    QString settingsFile;               // also write a settings file there
-    bool force = false;                 // overwrite existing files
+    QString settingsFile; // also write a settings file there
+    bool force = false;   // overwrite existing files
 };
 
 struct Summary {

@@ -23,8 +23,8 @@ int toCount(const QCommandLineParser &p, const QString &name)
     bool ok = false;
     const int v = p.value(name).toInt(&ok);
     if (!ok || v < 0)
-        throw Failure("--" + name.toStdString() + " takes a whole number of 0 or more (got \""
-                      + p.value(name).toStdString() + "\")");
+        throw Failure("--" + name.toStdString() + " takes a whole number of 0 or more (got \"" +
+                      p.value(name).toStdString() + "\")");
     return v;
 }
 
@@ -48,12 +48,13 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-demo"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Creates a LOGO database and an ETA SQL company database as embedded database files "
-        "(DIR/NAME.sqlite): the demo firm by default, generated volumes with --invoices."));
+    p.setApplicationDescription(
+        QStringLiteral("Creates a LOGO database and an ETA SQL company database as embedded database files "
+                       "(DIR/NAME.sqlite): the demo firm by default, generated volumes with --invoices."));
     p.addHelpOption();
     const auto opt = [&p](const char *name, const char *valueName, const char *help) {
-        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(help), QString::fromLatin1(valueName)));
+        p.addOption(
+            QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(help), QString::fromLatin1(valueName)));
     };
     opt("dir", "DIR", "Folder of the database files.");
     opt("logo-db", "NAME", "LOGO database name (default LOGO).");
@@ -74,8 +75,7 @@ int main(int argc, char **argv)
     opt("eta-invoices", "N", "Invoices already in the ETA database (default 3).");
     opt("seed", "S", "Seed of the generated values (default 1).");
     opt("settings", "FILE", "Also write a settings file pointing both servers at DIR.");
-    opt("sqlserver-schema", "DIR",
-        "Only write the T-SQL schema (logo.sql, eta.sql) for a real SQL Server into DIR.");
+    opt("sqlserver-schema", "DIR", "Only write the T-SQL schema (logo.sql, eta.sql) for a real SQL Server into DIR.");
     p.addOption(QCommandLineOption(QStringLiteral("force"), QStringLiteral("Overwrite existing files.")));
     p.process(app);
 

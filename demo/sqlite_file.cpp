@@ -36,8 +36,7 @@ bool startsWithCreateIndex(const char *sql)
 
 } // namespace
 
-SqliteFile::SqliteFile(const std::string &path)
-    : m_path(path)
+SqliteFile::SqliteFile(const std::string &path) : m_path(path)
 {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -117,9 +116,7 @@ int64_t SqliteFile::queryInt(const std::string &sql)
 }
 
 Inserter::Inserter(SqliteFile &db, const std::string &table, const std::vector<std::string> &boundColumns)
-    : m_db(db)
-    , m_table(table)
-    , m_count(int(boundColumns.size()))
+    : m_db(db), m_table(table), m_count(int(boundColumns.size()))
 {
     struct Column {
         std::string name;
@@ -227,8 +224,8 @@ Inserter &Inserter::null()
 void Inserter::exec()
 {
     if (m_index != m_count)
-        throw Failure("a row of " + m_table + " got " + std::to_string(m_index) + " values for "
-                      + std::to_string(m_count) + " columns");
+        throw Failure("a row of " + m_table + " got " + std::to_string(m_index) + " values for " +
+                      std::to_string(m_count) + " columns");
     if (sqlite3_step(m_stmt) != SQLITE_DONE)
         throw Failure(m_db.path() + ": insert into " + m_table + " failed: " + sqlite3_errmsg(m_db.handle()));
     sqlite3_reset(m_stmt);

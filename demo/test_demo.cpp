@@ -128,12 +128,13 @@ QString invoiceListSql(const QString &firm, const QString &period)
 {
     const QString inv = QStringLiteral("LG_%1_%2_INVOICE").arg(firm, period);
     const QString cl = QStringLiteral("LG_%1_CLCARD").arg(firm);
-    return QStringLiteral("SELECT %1.LOGICALREF,TRCODE,FICHENO,DATE_,CODE,DEFINITION_,CLIENTREF,ADDR1,ADDR2,CITY,COUNTRY,"
-                          "TELNRS1,FAXNR,TAXNR,TAXOFFICE,TOTALDISCOUNTED,TOTALVAT,GROSSTOTAL,NETTOTAL,GENEXP1,SENDCNT,"
-                          "%1.EINVOICETYP FROM %1 JOIN %2 ON %1.CLIENTREF=%2.LOGICALREF "
-                          "WHERE SENDCNT=?1 AND FICHENO LIKE ?2 || '%' "
-                          "AND CAST(strftime('%m', DATE_) AS INTEGER)=?3 AND TRCODE IN (8,9) "
-                          "ORDER BY FICHENO LIMIT 100")
+    return QStringLiteral(
+               "SELECT %1.LOGICALREF,TRCODE,FICHENO,DATE_,CODE,DEFINITION_,CLIENTREF,ADDR1,ADDR2,CITY,COUNTRY,"
+               "TELNRS1,FAXNR,TAXNR,TAXOFFICE,TOTALDISCOUNTED,TOTALVAT,GROSSTOTAL,NETTOTAL,GENEXP1,SENDCNT,"
+               "%1.EINVOICETYP FROM %1 JOIN %2 ON %1.CLIENTREF=%2.LOGICALREF "
+               "WHERE SENDCNT=?1 AND FICHENO LIKE ?2 || '%' "
+               "AND CAST(strftime('%m', DATE_) AS INTEGER)=?3 AND TRCODE IN (8,9) "
+               "ORDER BY FICHENO LIMIT 100")
         .arg(inv, cl);
 }
 
@@ -142,14 +143,14 @@ const char *const lineListSql =
     "SELECT *,CASE WHEN LINETYPE=0 THEN (SELECT LG_010_ITEMS.CODE FROM LG_010_ITEMS WHERE LOGICALREF=STOCKREF)"
     "  WHEN LINETYPE=4 THEN (SELECT LG_010_SRVCARD.CODE FROM LG_010_SRVCARD WHERE LOGICALREF=STOCKREF) END AS CODE,"
     "  CASE WHEN LINETYPE=0 THEN (SELECT LG_010_ITEMS.NAME FROM LG_010_ITEMS WHERE LOGICALREF=STOCKREF)"
-    "  WHEN LINETYPE=4 THEN (SELECT LG_010_SRVCARD.DEFINITION_ FROM LG_010_SRVCARD WHERE LOGICALREF=STOCKREF) END AS NAME"
+    "  WHEN LINETYPE=4 THEN (SELECT LG_010_SRVCARD.DEFINITION_ FROM LG_010_SRVCARD WHERE LOGICALREF=STOCKREF) END AS "
+    "NAME"
     " FROM LG_010_04_STLINE WHERE INVOICEREF=?1 ORDER BY INVOICELNNO";
 
 // The transfer's customer lookup (with the identity join), in plain SQLite.
-const char *const customerSql =
-    "SELECT *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 FROM CARKART"
-    " LEFT JOIN ADRESLER ON (CARKART.CARKOD=ADRESLER.ADRKOD1 AND ADRITEMNO=1)"
-    " LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE ";
+const char *const customerSql = "SELECT *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 FROM CARKART"
+                                " LEFT JOIN ADRESLER ON (CARKART.CARKOD=ADRESLER.ADRKOD1 AND ADRITEMNO=1)"
+                                " LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE ";
 
 // Sections and keys of a settings file, values exactly as stored.
 QMap<QString, QMap<QString, QString>> parseIni(const QString &text)
@@ -239,7 +240,8 @@ private slots:
         QTest::newRow("HIZMET") << eta << "HIZMET" << 5 << QStringList{"HIZKOD", "HIZADI", "HIZBIRIM"};
         QTest::newRow("STKFIYTIP") << eta << "STKFIYTIP" << 2 << QStringList{"STKFTFIYNO", "STKFTFIYADI"};
         QTest::newRow("STKFIYAT") << eta << "STKFIYAT" << 9 << QStringList{"STKFIYDOVTUR", "STKFIYISKYUZ3"};
-        QTest::newRow("STKBARKOD") << eta << "STKBARKOD" << 5 << QStringList{"STKBARSTKKOD", "STKBARITEMNO", "STKBARKOD"};
+        QTest::newRow("STKBARKOD") << eta << "STKBARKOD" << 5
+                                   << QStringList{"STKBARSTKKOD", "STKBARITEMNO", "STKBARKOD"};
         QTest::newRow("ETA VRN_STKGRUP") << eta << "VRN_STKGRUP" << 6 << QStringList{"E_KOD", "TIP", "ACIKLAMA"};
         QTest::newRow("ETA VRN_MUHGRUP") << eta << "VRN_MUHGRUP" << 3 << QStringList{"Id", "MUH_KOD"};
     }
@@ -269,13 +271,19 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("March B, not sent") << 0 << 3 << "B"
                                            << "B000101,B000102,B000103,B000104,B000107,B000108,B000109,B000110";
-        QTest::newRow("March B, sent") << 1 << 3 << "B" << "B000105";
-        QTest::newRow("March A") << 0 << 3 << "A" << "A000003";
+        QTest::newRow("March B, sent") << 1 << 3 << "B"
+                                       << "B000105";
+        QTest::newRow("March A") << 0 << 3 << "A"
+                                 << "A000003";
         QTest::newRow("March, every series")
-            << 0 << 3 << "" << "A000003,B000101,B000102,B000103,B000104,B000107,B000108,B000109,B000110";
-        QTest::newRow("January B") << 0 << 1 << "B" << "B000001";
-        QTest::newRow("April B") << 0 << 4 << "B" << "B000201,B000202";
-        QTest::newRow("May B") << 0 << 5 << "B" << "";
+            << 0 << 3 << ""
+            << "A000003,B000101,B000102,B000103,B000104,B000107,B000108,B000109,B000110";
+        QTest::newRow("January B") << 0 << 1 << "B"
+                                   << "B000001";
+        QTest::newRow("April B") << 0 << 4 << "B"
+                                 << "B000201,B000202";
+        QTest::newRow("May B") << 0 << 5 << "B"
+                               << "";
     }
 
     void invoiceList()
@@ -305,8 +313,7 @@ private slots:
         for (const QString &no : db.column(QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE ORDER BY FICHENO")))
             if (db.count(QStringLiteral("SELECT count(*) FROM LG_010_04_INVOICE WHERE GENEXP1 LIKE '%299%' "
                                         "AND LOGICALREF=(SELECT LOGICALREF FROM LG_010_04_INVOICE WHERE FICHENO=?1)"),
-                         {no})
-                > 0)
+                         {no}) > 0)
                 with299.append(no);
         QCOMPARE(with299.join(QLatin1Char(',')), QStringLiteral("B000002,B000101,B000107,B000202"));
         QCOMPARE(db.value(inv.arg("GENEXP1"), {"B000110"}), QStringLiteral("İHR 2024/15"));
@@ -315,7 +322,8 @@ private slots:
                  (QStringList{"2024-01", "2024-02", "2024-03", "2024-04"}));
         QCOMPARE(db.column(QStringLiteral("SELECT DISTINCT substr(FICHENO,1,1) FROM LG_010_04_INVOICE ORDER BY 1")),
                  (QStringList{"A", "B"}));
-        QCOMPARE(db.count(QStringLiteral("SELECT count(DISTINCT TRCODE) FROM LG_010_04_INVOICE WHERE TRCODE IN (8,9)")), 2);
+        QCOMPARE(db.count(QStringLiteral("SELECT count(DISTINCT TRCODE) FROM LG_010_04_INVOICE WHERE TRCODE IN (8,9)")),
+                 2);
         // Every line type, discount percentages on item lines.
         QCOMPARE(db.column(QStringLiteral("SELECT DISTINCT LINETYPE FROM LG_010_04_STLINE ORDER BY 1")),
                  (QStringList{"0", "1", "2", "3", "4"}));
@@ -331,14 +339,27 @@ private slots:
         QTest::addColumn<QString>("codes");
         QTest::addColumn<QString>("names");
         QTest::newRow("item, box item, service, invoice discount")
-            << "B000101" << "0,0,4,2" << "MLZ.001,MLZ.002,HZM.001,<null>"
+            << "B000101"
+            << "0,0,4,2"
+            << "MLZ.001,MLZ.002,HZM.001,<null>"
             << "SİYAH ÇAY 1 KG,TOZ ŞEKER 1 KG KOLİ 12 AD,NAKLİYE BEDELİ,<null>";
         QTest::newRow("promotion, unused item, stored out of order")
-            << "B000104" << "0,1,0,0" << "MLZ.004,<null>,MLZ.007,MLZ.008"
+            << "B000104"
+            << "0,1,0,0"
+            << "MLZ.004,<null>,MLZ.007,MLZ.008"
             << "BEYAZ PEYNİR 3 KG TENEKE,<null>,ESKİ AMBALAJ ÜRÜNÜ,İÇME SUYU 19 LT";
-        QTest::newRow("expense line") << "B000107" << "0,3" << "MLZ.008,<null>" << "İÇME SUYU 19 LT,<null>";
-        QTest::newRow("service first") << "B000102" << "4,0" << "HZM.002,MLZ.006" << "MONTAJ HİZMETİ,KAĞIT HAVLU 6 RULO";
-        QTest::newRow("no lines") << "B000109" << "" << "" << "";
+        QTest::newRow("expense line") << "B000107"
+                                      << "0,3"
+                                      << "MLZ.008,<null>"
+                                      << "İÇME SUYU 19 LT,<null>";
+        QTest::newRow("service first") << "B000102"
+                                       << "4,0"
+                                       << "HZM.002,MLZ.006"
+                                       << "MONTAJ HİZMETİ,KAĞIT HAVLU 6 RULO";
+        QTest::newRow("no lines") << "B000109"
+                                  << ""
+                                  << ""
+                                  << "";
     }
 
     void invoiceLines()
@@ -348,7 +369,8 @@ private slots:
         QFETCH(QString, codes);
         QFETCH(QString, names);
         Db db(logoPath());
-        const QString ref = db.value(QStringLiteral("SELECT LOGICALREF FROM LG_010_04_INVOICE WHERE FICHENO=?1"), {invoice});
+        const QString ref =
+            db.value(QStringLiteral("SELECT LOGICALREF FROM LG_010_04_INVOICE WHERE FICHENO=?1"), {invoice});
         QStringList columns;
         const auto rows = db.rows(QString::fromLatin1(lineListSql), {ref.toInt()}, &columns);
         if (!rows.isEmpty()) {
@@ -378,13 +400,16 @@ private slots:
     void invoiceTotalsAddUp()
     {
         Db db(logoPath());
-        const QString sql = QStringLiteral(
-            "SELECT FICHENO FROM LG_010_04_INVOICE i WHERE "
-            " abs(GROSSTOTAL - (SELECT coalesce(sum(TOTAL),0) FROM LG_010_04_STLINE WHERE INVOICEREF=i.LOGICALREF AND LINETYPE IN (0,4))) > 0.005"
-            " OR abs(TOTALDISCOUNTED - GROSSTOTAL + (SELECT coalesce(sum(DISTDISC),0) FROM LG_010_04_STLINE WHERE INVOICEREF=i.LOGICALREF AND LINETYPE IN (0,4))) > 0.005"
-            " OR abs(TOTALVAT - (SELECT coalesce(sum(VATAMNT),0) FROM LG_010_04_STLINE WHERE INVOICEREF=i.LOGICALREF)) > 0.005"
-            " OR abs(NETTOTAL - TOTALDISCOUNTED - TOTALEXPENSES - TOTALVAT) > 0.005"
-            " OR abs(TOTALDISCOUNTS - GROSSTOTAL + TOTALDISCOUNTED) > 0.005");
+        const QString sql =
+            QStringLiteral("SELECT FICHENO FROM LG_010_04_INVOICE i WHERE "
+                           " abs(GROSSTOTAL - (SELECT coalesce(sum(TOTAL),0) FROM LG_010_04_STLINE WHERE "
+                           "INVOICEREF=i.LOGICALREF AND LINETYPE IN (0,4))) > 0.005"
+                           " OR abs(TOTALDISCOUNTED - GROSSTOTAL + (SELECT coalesce(sum(DISTDISC),0) FROM "
+                           "LG_010_04_STLINE WHERE INVOICEREF=i.LOGICALREF AND LINETYPE IN (0,4))) > 0.005"
+                           " OR abs(TOTALVAT - (SELECT coalesce(sum(VATAMNT),0) FROM LG_010_04_STLINE WHERE "
+                           "INVOICEREF=i.LOGICALREF)) > 0.005"
+                           " OR abs(NETTOTAL - TOTALDISCOUNTED - TOTALEXPENSES - TOTALVAT) > 0.005"
+                           " OR abs(TOTALDISCOUNTS - GROSSTOTAL + TOTALDISCOUNTED) > 0.005");
         QCOMPARE(db.column(sql), QStringList());
         // B000101: 10 % off the tea, then 5 % off the whole invoice.
         QCOMPARE(db.rows(QStringLiteral("SELECT GROSSTOTAL, TOTALDISCOUNTED, TOTALVAT, NETTOTAL FROM LG_010_04_INVOICE "
@@ -418,9 +443,12 @@ private slots:
                               .value(0);
         QCOMPARE(card.value(0).size(), taxNrLength);
         QStringList columns;
-        const QList<QStringList> found = taxNrLength == 10
-            ? db.rows(QString::fromLatin1(customerSql) + QStringLiteral("CARVERHESNO=?1 LIMIT 1"), {card.value(0)}, &columns)
-            : db.rows(QString::fromLatin1(customerSql) + QStringLiteral("KIMLIKLER.KIMMERNISNO=?1 LIMIT 1"), {card.value(1)}, &columns);
+        const QList<QStringList> found =
+            taxNrLength == 10
+                ? db.rows(QString::fromLatin1(customerSql) + QStringLiteral("CARVERHESNO=?1 LIMIT 1"), {card.value(0)},
+                          &columns)
+                : db.rows(QString::fromLatin1(customerSql) + QStringLiteral("KIMLIKLER.KIMMERNISNO=?1 LIMIT 1"),
+                          {card.value(1)}, &columns);
         if (etaCustomer.isEmpty()) {
             QCOMPARE(found.size(), 0);
             return;
@@ -441,17 +469,21 @@ private slots:
     {
         Db db(etaPath());
         // The customer with two addresses and opening totals.
-        QCOMPARE(db.rows(QStringLiteral("SELECT CARBORCTOP, CARBAKIYE FROM CARKART WHERE CARKOD='120.01.001'")).value(0),
-                 (QStringList{"500", "300"}));
+        QCOMPARE(
+            db.rows(QStringLiteral("SELECT CARBORCTOP, CARBAKIYE FROM CARKART WHERE CARKOD='120.01.001'")).value(0),
+            (QStringList{"500", "300"}));
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM ADRESLER WHERE ADRKOD1='120.01.001'")), 2);
-        QCOMPARE(db.column(QStringLiteral("SELECT HARREFMODUL FROM HARREFNO ORDER BY 1")), (QStringList{"1", "2", "3"}));
+        QCOMPARE(db.column(QStringLiteral("SELECT HARREFMODUL FROM HARREFNO ORDER BY 1")),
+                 (QStringList{"1", "2", "3"}));
         QCOMPARE(db.value(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='3'")),
                  db.value(QStringLiteral("SELECT max(FATFISREFNO) FROM FATFIS")));
         QCOMPARE(db.value(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='1'")),
                  db.value(QStringLiteral("SELECT max(STKFISREFNO) FROM STKFIS")));
         QCOMPARE(db.value(QStringLiteral("SELECT HARREFDEGER FROM HARREFNO WHERE HARREFMODUL='2'")),
                  db.value(QStringLiteral("SELECT max(CARFISREFNO) FROM CARFIS")));
-        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)")), 0);
+        QCOMPARE(db.count(QStringLiteral(
+                     "SELECT count(*) FROM FATHAR WHERE FATHARREFNO NOT IN (SELECT FATFISREFNO FROM FATFIS)")),
+                 0);
         QCOMPARE(db.column(QStringLiteral("SELECT STKFTFIYNO FROM STKFIYTIP ORDER BY STKFTFIYNO")),
                  (QStringList{"1", "2", "3", "4"}));
         // Three prices for every stock card; the price list's join names the price type.
@@ -494,12 +526,14 @@ private slots:
                                          " (TIP='H' AND E_KOD IN (SELECT HIZKOD FROM eta.HIZMET)))")),
                  0);
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM VRN_STKGRUP WHERE TIP='H'")), 2);
-        QCOMPARE(db.value(QStringLiteral("SELECT Carp FROM VRN_STKGRUP WHERE B_KOD='MLZ.002'")), QStringLiteral("12.0"));
+        QCOMPARE(db.value(QStringLiteral("SELECT Carp FROM VRN_STKGRUP WHERE B_KOD='MLZ.002'")),
+                 QStringLiteral("12.0"));
         QCOMPARE(db.value(QStringLiteral("SELECT Carp FROM VRN_STKGRUP WHERE B_KOD='MLZ.004'")), QStringLiteral("3.0"));
         QCOMPARE(db.rows(QStringLiteral("SELECT LOGO_KOD, MUH_KOD FROM eta.VRN_MUHGRUP ORDER BY Id")),
                  (QList<QStringList>{{"299", "600 01 699"}, {"İHR", "601 01 001"}}));
         // Declared as the program declares them.
-        QCOMPARE(db.rows(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('VRN_STKGRUP')")),
+        QCOMPARE(db.rows(QStringLiteral(
+                     "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('VRN_STKGRUP')")),
                  (QList<QStringList>{{"Id", "INTEGER", "0", "<null>", "1"},
                                      {"E_KOD", "nvarchar(50)", "0", "<null>", "0"},
                                      {"B_KOD", "nvarchar(50)", "1", "<null>", "0"},
@@ -593,9 +627,10 @@ private slots:
     void generatedVolumes()
     {
         const QString dir = m_tmp.filePath(QStringLiteral("gen"));
-        const Result r = runDemo({"--dir", dir, "--invoices", "60", "--lines", "4", "--months", "1", "--customers", "30",
-                                  "--mappings", "25", "--groups", "6", "--eta-customers", "80", "--eta-stocks", "70",
-                                  "--eta-invoices", "12", "--stock-share", "0.5"});
+        const Result r =
+            runDemo({"--dir",        dir,  "--invoices",     "60", "--lines",       "4",  "--months",        "1",
+                     "--customers",  "30", "--mappings",     "25", "--groups",      "6",  "--eta-customers", "80",
+                     "--eta-stocks", "70", "--eta-invoices", "12", "--stock-share", "0.5"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         Db db(dir + QStringLiteral("/LOGO.sqlite"));
         db.attach(dir + QStringLiteral("/ETA_DEMO_2024.sqlite"), QStringLiteral("eta"));
@@ -631,9 +666,8 @@ private slots:
         const QString where = QStringLiteral("SELECT count(*) FROM LG_010_CLCARD WHERE CODE LIKE '120.S%' AND ");
         QVERIFY(db.count(where + byTax) > 0);
         QVERIFY(db.count(where + byId) > 0);
-        QVERIFY(db.count(where + QStringLiteral("NOT (") + byTax + QStringLiteral(") AND NOT (") + byId
-                         + QStringLiteral(")"))
-                > 0);
+        QVERIFY(db.count(where + QStringLiteral("NOT (") + byTax + QStringLiteral(") AND NOT (") + byId +
+                         QStringLiteral(")")) > 0);
     }
 
     void sameSeedSameData()
@@ -642,13 +676,14 @@ private slots:
         const char *seeds[3] = {"5", "5", "6"};
         for (int k = 0; k < 3; ++k) {
             const QString dir = m_tmp.filePath(QStringLiteral("seed%1").arg(k));
-            const Result r = runDemo({"--dir", dir, "--invoices", "20", "--customers", "15", "--eta-invoices", "5",
-                                      "--seed", seeds[k]});
+            const Result r = runDemo(
+                {"--dir", dir, "--invoices", "20", "--customers", "15", "--eta-invoices", "5", "--seed", seeds[k]});
             QVERIFY2(r.code == 0, qPrintable(r.err));
             Db logo(dir + QStringLiteral("/LOGO.sqlite"));
             Db eta(dir + QStringLiteral("/ETA_DEMO_2024.sqlite"));
-            digests[k] = logo.digest(QStringLiteral("LG_010_04_STLINE")) + logo.digest(QStringLiteral("LG_010_04_INVOICE"))
-                + eta.digest(QStringLiteral("FATHAR")) + eta.digest(QStringLiteral("CARKART"));
+            digests[k] = logo.digest(QStringLiteral("LG_010_04_STLINE")) +
+                         logo.digest(QStringLiteral("LG_010_04_INVOICE")) + eta.digest(QStringLiteral("FATHAR")) +
+                         eta.digest(QStringLiteral("CARKART"));
         }
         QCOMPARE(digests[0], digests[1]);
         QVERIFY(digests[0] != digests[2]);
@@ -662,10 +697,13 @@ private slots:
                                   "LOGODB", "--eta-db", "ETA_F1_2025", "--settings", ini});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         Db db(dir + QStringLiteral("/LOGODB.sqlite"));
-        QCOMPARE(db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'LG%' ORDER BY 1")),
-                 (QStringList{"LG_123_07_INVOICE", "LG_123_07_STLINE", "LG_123_CLCARD", "LG_123_ITEMS", "LG_123_SRVCARD"}));
+        QCOMPARE(
+            db.column(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'LG%' ORDER BY 1")),
+            (QStringList{"LG_123_07_INVOICE", "LG_123_07_STLINE", "LG_123_CLCARD", "LG_123_ITEMS", "LG_123_SRVCARD"}));
         QCOMPARE(db.rows(invoiceListSql("123", "07"), {0, "B", 3}).size(), 8);
-        QCOMPARE(db.value(QStringLiteral("SELECT min(DATE_) FROM LG_123_07_INVOICE")), QStringLiteral("2025-01-08 00:00:00"));
+        QCOMPARE(db.value(QStringLiteral("SELECT min(DATE_) FROM LG_123_07_INVOICE")),
+                 QStringLiteral("2025-01-08 00:00:00"));
         QVERIFY(QFile::exists(dir + QStringLiteral("/ETA_F1_2025.sqlite")));
 
         QFile f(ini);
@@ -693,13 +731,15 @@ private slots:
             QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
             const QByteArray text = produced.readAll();
             QVERIFY2(text == stored.readAll(),
-                     qPrintable(name + QStringLiteral(" is out of date: run tarvel-demo --sqlserver-schema schema/sqlserver")));
+                     qPrintable(name + QStringLiteral(
+                                           " is out of date: run tarvel-demo --sqlserver-schema schema/sqlserver")));
             QVERIFY(!text.contains("AUTOINCREMENT"));
         }
         QFile logo(dir + QStringLiteral("/logo.sql"));
         QVERIFY(logo.open(QIODevice::ReadOnly));
-        static const QRegularExpression identity(QStringLiteral("^ +LOGICALREF +int IDENTITY\\(1,1\\) NOT NULL PRIMARY KEY,$"),
-                                                 QRegularExpression::MultilineOption);
+        static const QRegularExpression identity(
+            QStringLiteral("^ +LOGICALREF +int IDENTITY\\(1,1\\) NOT NULL PRIMARY KEY,$"),
+            QRegularExpression::MultilineOption);
         QCOMPARE(QString::fromUtf8(logo.readAll()).count(identity), 5);
         QFile eta(dir + QStringLiteral("/eta.sql"));
         QVERIFY(eta.open(QIODevice::ReadOnly));

@@ -38,17 +38,15 @@ void ensureApplication()
 // The data sets the invoice and label designs name, with a few rows each.
 DataSetRegistry &registry()
 {
-    static MemoryDataSource header(
-        {QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISCARUNVAN"), QStringLiteral("FATFISTAR"),
-         QStringLiteral("FATFISGENTOPLAM")},
-        {{qlonglong(1), QStringLiteral("ANADOLU GIDA"), QDate(2024, 3, 5), 1180.0},
-         {qlonglong(2), QStringLiteral("EGE TURİZM"), QDate(2024, 3, 7), 99.5}});
-    static MemoryDataSource lines(
-        {QStringLiteral("FATHARREFNO"), QStringLiteral("FATHARSTKCINS"), QStringLiteral("FATHARMIKTAR"),
-         QStringLiteral("FATHARTUTAR")},
-        {{qlonglong(1), QStringLiteral("SİYAH ÇAY"), 2.0, 100.0},
-         {qlonglong(1), QStringLiteral("TOZ ŞEKER"), 12.0, 80.0},
-         {qlonglong(2), QStringLiteral("NAKLİYE"), 1.0, 99.5}});
+    static MemoryDataSource header({QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISCARUNVAN"),
+                                    QStringLiteral("FATFISTAR"), QStringLiteral("FATFISGENTOPLAM")},
+                                   {{qlonglong(1), QStringLiteral("ANADOLU GIDA"), QDate(2024, 3, 5), 1180.0},
+                                    {qlonglong(2), QStringLiteral("EGE TURİZM"), QDate(2024, 3, 7), 99.5}});
+    static MemoryDataSource lines({QStringLiteral("FATHARREFNO"), QStringLiteral("FATHARSTKCINS"),
+                                   QStringLiteral("FATHARMIKTAR"), QStringLiteral("FATHARTUTAR")},
+                                  {{qlonglong(1), QStringLiteral("SİYAH ÇAY"), 2.0, 100.0},
+                                   {qlonglong(1), QStringLiteral("TOZ ŞEKER"), 12.0, 80.0},
+                                   {qlonglong(2), QStringLiteral("NAKLİYE"), 1.0, 99.5}});
     static MemoryDataSource stock(
         {QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), QStringLiteral("BARKOD"), QStringLiteral("FIYAT")},
         {{QStringLiteral("ST.001"), QStringLiteral("SİYAH ÇAY 1 KG"), QStringLiteral("8690000000012"), 120.5},

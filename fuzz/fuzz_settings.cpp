@@ -2,14 +2,14 @@
 // holds, reading must answer every key (a value or its default) and a write
 // must change its own key and nothing else. The input is the whole file.
 
+#include "db/types.h"
 #include "settings/appsettings.h"
 #include "settings/inifile.h"
 #include "settings/secretstore.h"
-#include "db/types.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +23,11 @@ QList<tarvel::IniFile::Query> allQueries()
     const auto q = [](const char *s, const char *k) {
         return tarvel::IniFile::Query{QString::fromUtf8(s), QString::fromUtf8(k), QStringLiteral("<yok>")};
     };
-    return {q("MSSQL", "Sunucu"),   q("MSSQL", "User"),    q("MSSQL", "Password"), q("MSSQL", "Firma"),
-            q("ETASQL", "Kullanici"), q("ETASQL", "Parola"), q("ETASQL", "Firma"), q("ETASQL", "Donem"),
-            q("LOGO", "Sunucu"),    q("LOGO", "Kullanici"), q("LOGO", "Parola"),  q("LOGO", "Firma"),
-            q("LOGO", "Donem"),     q("LOGO", "DonemYil"), q("LOGO", "Seri"),     q("ETA", "SMMM"),
-            q("ETA", "AY"),         q("ODBC", "Driver"),   q("Yeni Bölüm", "Anahtar")};
+    return {q("MSSQL", "Sunucu"),     q("MSSQL", "User"),     q("MSSQL", "Password"),    q("MSSQL", "Firma"),
+            q("ETASQL", "Kullanici"), q("ETASQL", "Parola"),  q("ETASQL", "Firma"),      q("ETASQL", "Donem"),
+            q("LOGO", "Sunucu"),      q("LOGO", "Kullanici"), q("LOGO", "Parola"),       q("LOGO", "Firma"),
+            q("LOGO", "Donem"),       q("LOGO", "DonemYil"),  q("LOGO", "Seri"),         q("ETA", "SMMM"),
+            q("ETA", "AY"),           q("ODBC", "Driver"),    q("Yeni Bölüm", "Anahtar")};
 }
 
 bool sameKey(const tarvel::IniFile::Query &q, const char *section, const char *key)

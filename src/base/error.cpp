@@ -2,10 +2,6 @@
 
 namespace tarvel {
 
-Error::Error(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
-{
-}
+Error::Error(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
 } // namespace tarvel

@@ -25,7 +25,6 @@ struct SaveRetry {
 // attempt, saying how often it was tried and what can hold a file); the old
 // file is then as it was and no temporary file stays behind. A failed write
 // of the data itself (a full disk) is not retried.
-QString saveWhole(const QString &fileName, const QByteArray &data, bool ownerOnly = false,
-                  const SaveRetry &retry = {});
+QString saveWhole(const QString &fileName, const QByteArray &data, bool ownerOnly = false, const SaveRetry &retry = {});
 
 } // namespace tarvel

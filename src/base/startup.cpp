@@ -38,8 +38,8 @@ QString installQtTranslations(QCoreApplication &app)
     for (const QString &folder : qtTranslationFolders()) {
         auto *translator = new QTranslator(&app);
         // qt_tr is the catalogue that pulls in qtbase_tr beside it.
-        if (translator->load(turkish, QStringLiteral("qt"), QStringLiteral("_"), folder)
-            && app.installTranslator(translator))
+        if (translator->load(turkish, QStringLiteral("qt"), QStringLiteral("_"), folder) &&
+            app.installTranslator(translator))
             return translator->filePath();
         delete translator;
     }

@@ -1,13 +1,13 @@
 #include "menuler.h"
 #include "widgets/toolbuttons.h"
 
+#include "browser_texts.h"
+#include "connect/session.h"
 #include "settings/appsettings.h"
+#include "transfer/run_report.h"
 #include "widgets/dbgrid.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "browser_texts.h"
-#include "connect/session.h"
-#include "transfer/run_report.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,8 +52,7 @@ QList<db::DatasetModel::Column> columnsOf(const QStringList &fields)
 
 Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), m_session(session), m_settingsFile(settingsFile),
-      m_prompter(prompter),
-      m_list(session), m_engine(session, m_list)
+      m_prompter(prompter), m_list(session), m_engine(session, m_list)
 {
     setObjectName(QStringLiteral("Menuler1"));
     setWindowTitle(mainCaption());
@@ -72,7 +71,8 @@ Menuler::Menuler(Session &session, IniFile &settingsFile, ui::Prompter &prompter
         if (QThread::currentThread() == thread())
             appendLog(line);
         else
-            QMetaObject::invokeMethod(this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, line] { appendLog(line); }, Qt::QueuedConnection);
     };
 
     // Lines follow the invoice cursor while a list is loaded; an error here
@@ -155,9 +155,12 @@ void Menuler::buildToolbar()
 
     RzToolButton6 = ui::addTextToolButton(bar, QStringLiteral("RzToolButton6"), QStringLiteral("  Kapat  "));
 
-    connect(RzToolButton1, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
-    connect(RzToolButton2, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
-    connect(RzToolButton3, &QToolButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton1, &QToolButton::clicked, this,
+            ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
+    connect(RzToolButton2, &QToolButton::clicked, this,
+            ui::guardedSlot(m_prompter, this, [this] { RzToolButton2Click(); }));
+    connect(RzToolButton3, &QToolButton::clicked, this,
+            ui::guardedSlot(m_prompter, this, [this] { RzToolButton1Click(); }));
     connect(RzToolButton6, &QToolButton::clicked, this, &Menuler::k1Click);
 }
 
@@ -200,8 +203,10 @@ void Menuler::buildPages()
     cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(cxGrid1->viewport()->mapToGlobal(pos)); });
-    connect(TransferYapld1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYapld1Click(); }));
-    connect(TransferYaplamd1, &QAction::triggered, this, ui::guardedSlot(m_prompter, this, [this] { TransferYaplamd1Click(); }));
+    connect(TransferYapld1, &QAction::triggered, this,
+            ui::guardedSlot(m_prompter, this, [this] { TransferYapld1Click(); }));
+    connect(TransferYaplamd1, &QAction::triggered, this,
+            ui::guardedSlot(m_prompter, this, [this] { TransferYaplamd1Click(); }));
 }
 
 void Menuler::buildMenus()
@@ -338,8 +343,8 @@ void Menuler::RzToolButton2Click()
     if (m_running)
         return;
     m_engine.operatorName = Edit3->text();
-    m_engine.options.batchWrites = transfer::batchWritesSetting(
-        m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+    m_engine.options.batchWrites =
+        transfer::batchWritesSetting(m_settingsFile.readText(transfer::kModeSection, transfer::kModeKey, QString()));
     // The report follows the run from its first invoice; its lines reach the
     // log through the session, from whichever thread.
     m_report = std::make_unique<transfer::RunReport>(

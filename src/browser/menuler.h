@@ -44,7 +44,7 @@ class Session;
 namespace tarvel::ui {
 class DbGrid;
 class Prompter;
-}
+} // namespace tarvel::ui
 namespace tarvel::transfer {
 class RunReport;
 }
@@ -87,7 +87,7 @@ public:
     ui::DbGrid *cxGrid2; // qBilKal
     QPlainTextEdit *Memo1;
     QMenu *PopupMenu1;
-    QAction *TransferYapld1;  // "İşaretle"
+    QAction *TransferYapld1;   // "İşaretle"
     QAction *TransferYaplamd1; // "Kaldır"
 
     QLabel *ClockLabel;

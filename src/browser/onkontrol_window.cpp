@@ -1,9 +1,9 @@
 #include "onkontrol_window.h"
 
-#include "widgets/guard.h"
-#include "widgets/prompter.h"
 #include "reports/export.h"
 #include "transfer/preflight_check.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -76,7 +76,6 @@ OnKontrol::OnKontrol(Session &session, const transfer::InvoiceList &list, ui::Pr
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-
 
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant kind = m_filter->itemData(index);

@@ -1,7 +1,7 @@
 #include "connect_command.h"
 
-#include "settings/secretstore.h"
 #include "db/odbc_string.h"
+#include "settings/secretstore.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -14,7 +14,8 @@ QString maskPasswords(QString text, QStringList passwords)
     // masking them would only garble the text.
     passwords.removeIf([](const QString &p) { return p.size() < 3; });
     // Longest first, so that a password holding a shorter one is masked whole.
-    std::sort(passwords.begin(), passwords.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::sort(passwords.begin(), passwords.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &p : std::as_const(passwords))
         text.replace(p, QStringLiteral("****"));
     return text;
@@ -63,8 +64,8 @@ void ConnectCommand::openConnections(const LoginBoxes &boxes, const QString &dat
 
     // Without a driver in the settings the system's best one is taken, and
     // the log says when that is only the old one that comes with Windows.
-    if (target.driver.trimmed().isEmpty()
-        && (!db::isSqliteServer(target.server) || !db::isSqliteServer(source.server))) {
+    if (target.driver.trimmed().isEmpty() &&
+        (!db::isSqliteServer(target.server) || !db::isSqliteServer(source.server))) {
         const db::OdbcDriverChoice choice = db::defaultOdbcDriverChoice();
         target.driver = source.driver = choice.driver;
         if (!choice.notice.isEmpty())

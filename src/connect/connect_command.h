@@ -11,8 +11,8 @@
 // and the outcome says why the typed values were not remembered, for the
 // operator and the log.
 
-#include "settings/appsettings.h"
 #include "connect/session.h"
+#include "settings/appsettings.h"
 
 #include <QDate>
 

@@ -1,10 +1,10 @@
 #include "login_form.h"
 
+#include "connect/connect_command.h"
+#include "connect/session.h"
 #include "settings/secretstore.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "connect/connect_command.h"
-#include "connect/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,12 +28,7 @@ QString maskSecrets(QString text, const QStringList &secrets)
 
 LoginForm::LoginForm(Session &session, AppSettings &settings, IniFile &file, SecretStore &secrets,
                      ui::Prompter &prompter, QWidget *parent)
-    : QDialog(parent)
-    , m_session(session)
-    , m_settings(settings)
-    , m_file(file)
-    , m_secrets(secrets)
-    , m_prompter(prompter)
+    : QDialog(parent), m_session(session), m_settings(settings), m_file(file), m_secrets(secrets), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("LoginForm1"));
     setWindowTitle(QStringLiteral("Giriş"));
@@ -109,7 +104,8 @@ LoginForm::LoginForm(Session &session, AppSettings &settings, IniFile &file, Sec
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize); // fixed dialog border
 
-    connect(OkButton, &QPushButton::clicked, this, ui::guardedSlot(m_prompter, this, [this] { RzDialogButtons1ClickOk(); }));
+    connect(OkButton, &QPushButton::clicked, this,
+            ui::guardedSlot(m_prompter, this, [this] { RzDialogButtons1ClickOk(); }));
     connect(CancelButton, &QPushButton::clicked, this, &LoginForm::RzDialogButtons1ClickCancel);
 
     m_settings = loadSettings(m_file, m_secrets);

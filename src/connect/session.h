@@ -16,8 +16,8 @@ namespace tarvel {
 // "LG_" + firm + "_" + table. Firm and period must be digits only; anything
 // else is refused with a clear message (they become part of statement texts).
 struct LogoNames {
-    QString firm;    // cxDonem2, e.g. "010"
-    QString period;  // cxDonem3, e.g. "04"
+    QString firm;                                    // cxDonem2, e.g. "010"
+    QString period;                                  // cxDonem3, e.g. "04"
     QString periodTable(const QString &table) const; // throws db::Error
     QString firmTable(const QString &table) const;   // throws db::Error
 };
@@ -35,9 +35,9 @@ public:
     db::Connection source; // ADOConnection2: LOGO database
 
     // Login dialog values read by other commands (kept in step with the boxes).
-    QString targetFirm;    // cxFirma
-    QString targetPeriod;  // cxDonem
-    LogoNames logo;        // cxDonem2, cxDonem3
+    QString targetFirm;   // cxFirma
+    QString targetPeriod; // cxDonem
+    LogoNames logo;       // cxDonem2, cxDonem3
 
     // Shared datasets (object names as the windows know them).
     db::Dataset qCarKart{QStringLiteral("qCarKart")};   // target; customer list and transfer lookup

@@ -33,10 +33,7 @@ QString sqliteFolder(const ConnectionParams &params)
     return QDir::cleanPath(QDir(base).absoluteFilePath(dir.isEmpty() ? QStringLiteral(".") : dir));
 }
 
-Connection::Connection(QObject *parent)
-    : QObject(parent)
-{
-}
+Connection::Connection(QObject *parent) : QObject(parent) {}
 
 Connection::~Connection()
 {
@@ -251,8 +248,7 @@ void Connection::rollback()
     }
 }
 
-Transaction::Transaction(Connection &c)
-    : m_conn(c)
+Transaction::Transaction(Connection &c) : m_conn(c)
 {
     m_conn.begin();
 }

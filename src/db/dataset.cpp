@@ -25,9 +25,9 @@ QStringList parameterNames(const QString &sql)
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const int end = sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n
-                   && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-                   && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+        } else if (c == QLatin1Char(':') && i + 1 < n &&
+                   (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+                   (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
             int j = i + 1;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
@@ -111,11 +111,11 @@ QDateTime variantDateTime(const QVariant &v)
     };
     int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
     const qsizetype n = s.size();
-    if ((n == 10 || n == 19 || n == 23) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')
-        && num(0, 4, y) && num(5, 2, mo) && num(8, 2, d)
-        && (n == 10
-            || ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && num(11, 2, h)
-                && num(14, 2, mi) && num(17, 2, sec) && (n == 19 || (s.at(19) == QLatin1Char('.') && num(20, 3, ms)))))) {
+    if ((n == 10 || n == 19 || n == 23) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') && num(0, 4, y) &&
+        num(5, 2, mo) && num(8, 2, d) &&
+        (n == 10 ||
+         ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && num(11, 2, h) && num(14, 2, mi) &&
+          num(17, 2, sec) && (n == 19 || (s.at(19) == QLatin1Char('.') && num(20, 3, ms)))))) {
         const QDate date(y, mo, d);
         const QTime time(h, mi, sec, ms);
         if (date.isValid() && time.isValid())
@@ -130,8 +130,7 @@ QDateTime variantDateTime(const QVariant &v)
     return {};
 }
 
-Dataset::Dataset(const QString &name, QObject *parent)
-    : QObject(parent)
+Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent)
 {
     setObjectName(name);
 }
@@ -404,10 +403,22 @@ bool Dataset::isNull(const QString &name) const
     return !v.isValid() || v.isNull();
 }
 
-QString Dataset::asText(const QString &name) const { return variantText(value(name)); }
-qint64 Dataset::asInt(const QString &name) const { return variantInt(value(name)); }
-double Dataset::asDouble(const QString &name) const { return variantDouble(value(name)); }
-QDateTime Dataset::asDateTime(const QString &name) const { return variantDateTime(value(name)); }
+QString Dataset::asText(const QString &name) const
+{
+    return variantText(value(name));
+}
+qint64 Dataset::asInt(const QString &name) const
+{
+    return variantInt(value(name));
+}
+double Dataset::asDouble(const QString &name) const
+{
+    return variantDouble(value(name));
+}
+QDateTime Dataset::asDateTime(const QString &name) const
+{
+    return variantDateTime(value(name));
+}
 
 QVariant Dataset::cell(int row, int column) const
 {
@@ -502,8 +513,8 @@ QString Dataset::updateText(const QString &table, const QStringList &fields, con
     QStringList sets;
     for (qsizetype i = 0; i < fields.size(); ++i)
         sets << fields.at(i) + QStringLiteral("=:pSet%1").arg(i);
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-        + QStringLiteral(" WHERE ") + key + QStringLiteral("=:pKey");
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(" WHERE ") + key + QStringLiteral("=:pKey");
 }
 
 QString Dataset::insertText(const QString &table, const QStringList &fields)
@@ -513,8 +524,8 @@ QString Dataset::insertText(const QString &table, const QStringList &fields)
     QStringList vals;
     for (qsizetype i = 0; i < fields.size(); ++i)
         vals << QStringLiteral(":pIns%1").arg(i);
-    return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + fields.join(QLatin1Char(','))
-        + QStringLiteral(") VALUES (") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO ") + table + QLatin1Char('(') + fields.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + vals.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString Dataset::deleteText(const QString &table, const QString &key)
@@ -556,7 +567,8 @@ void Dataset::post()
                                 keyValue});
             const qint64 n = m_conn->execute(updateText(m_updTable, fields, key), params);
             if (n == 0)
-                throw Error(QStringLiteral("%1: Row cannot be located for updating. Some values may have been changed since it was last read.")
+                throw Error(QStringLiteral("%1: Row cannot be located for updating. Some values may have been changed "
+                                           "since it was last read.")
                                 .arg(objectName()));
             m_data.rows[m_row] = m_buffer;
         }
@@ -620,8 +632,7 @@ void Dataset::deleteCurrent()
     const QVariant keyValue = m_data.rows.at(m_row).at(keyCol);
     m_conn->execute(deleteText(m_updTable, key),
                     {Param{QStringLiteral("pKey"),
-                           keyValue.typeId() == QMetaType::QString ? ParamType::Text : ParamType::Integer,
-                           keyValue}});
+                           keyValue.typeId() == QMetaType::QString ? ParamType::Text : ParamType::Integer, keyValue}});
     m_data.rows.removeAt(m_row);
     emit rowsReset();
     if (m_data.rows.isEmpty()) {

@@ -62,8 +62,8 @@ public:
 
     // --- navigation (throw Error when closed) ---
     int recordCount() const;
-    int currentRow() const { return m_row; }   // 0-based; -1 when there are no rows
-    int recNo() const { return m_row + 1; }    // 1-based; 0 when there are no rows
+    int currentRow() const { return m_row; } // 0-based; -1 when there are no rows
+    int recNo() const { return m_row + 1; }  // 1-based; 0 when there are no rows
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return recordCount() == 0; }
@@ -99,8 +99,8 @@ public:
     static QString identityQuery(); // the identity an insert gave
     enum class State { Browse, Edit, Insert };
     State state() const { return m_state; }
-    void edit();     // current row
-    void append();   // new row at the end, becomes current when posted
+    void edit();   // current row
+    void append(); // new row at the end, becomes current when posted
     void setValue(const QString &name, ParamType type, const QVariant &value);
     // Edit: UPDATE table SET <changed fields> WHERE key=:key (nothing sent when
     // nothing changed). Insert: INSERT of the set fields, the identity read back.

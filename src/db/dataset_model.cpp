@@ -25,9 +25,7 @@ QString displayText(const QVariant &v, bool currency)
     }
 }
 
-DatasetModel::DatasetModel(Dataset *ds, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_ds(ds)
+DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
 {
     m_rows = datasetRows();
     connect(ds, &Dataset::rowsReset, this, &DatasetModel::reset);

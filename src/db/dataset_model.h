@@ -12,11 +12,11 @@ class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
-        QString field;    // dataset column
-        QString caption;  // header; empty = field name
+        QString field;   // dataset column
+        QString caption; // header; empty = field name
         bool visible = true;
         bool editable = false;
-        bool currency = false; // shown with two decimals and grouping
+        bool currency = false;            // shown with two decimals and grouping
         ParamType type = ParamType::Text; // how an edit is written back
     };
 

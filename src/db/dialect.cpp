@@ -31,9 +31,7 @@ struct Edit {
 
 class Rewriter {
 public:
-    explicit Rewriter(const QString &sql)
-        : m_sql(sql)
-        , m_tok(tokenize(sql))
+    explicit Rewriter(const QString &sql) : m_sql(sql), m_tok(tokenize(sql))
     {
         m_edit.resize(m_tok.size());
         for (int t = 0; t < int(m_tok.size()); ++t) {
@@ -86,10 +84,7 @@ private:
     int tok(int k) const { return m_sig[size_t(k)]; }
     Tk kind(int k) const { return k >= 0 && k < count() ? m_tok[size_t(tok(k))].kind : Tk::End; }
     int match(int k) const { return k >= 0 && k < count() ? m_match[size_t(k)] : -1; }
-    QStringView rawText(int t) const
-    {
-        return QStringView(m_sql).mid(m_tok[size_t(t)].pos, m_tok[size_t(t)].len);
-    }
+    QStringView rawText(int t) const { return QStringView(m_sql).mid(m_tok[size_t(t)].pos, m_tok[size_t(t)].len); }
     QStringView text(int k) const { return rawText(tok(k)); }
     bool isKw(int k, const char *kw) const
     {
@@ -102,30 +97,27 @@ private:
     }
     // k and k+1 touch, with no blank or comment between them.
     bool touching(int k) const { return k + 1 < count() && tok(k) + 1 == tok(k + 1); }
-    bool isCompoundKw(int k) const
-    {
-        return isKw(k, "UNION") || isKw(k, "EXCEPT") || isKw(k, "INTERSECT");
-    }
-    bool followsCompound(int k) const
-    {
-        return isCompoundKw(k - 1) || (isKw(k - 1, "ALL") && isKw(k - 2, "UNION"));
-    }
+    bool isCompoundKw(int k) const { return isKw(k, "UNION") || isKw(k, "EXCEPT") || isKw(k, "INTERSECT"); }
+    bool followsCompound(int k) const { return isCompoundKw(k - 1) || (isKw(k - 1, "ALL") && isKw(k - 2, "UNION")); }
     bool isComparison(int k) const
     {
         if (kind(k) != Tk::Op)
             return false;
         const QStringView t = text(k);
-        return t == u"=" || t == u"<>" || t == u"!=" || t == u"<" || t == u">" || t == u"<=" || t == u">="
-            || t == u"!<" || t == u"!>";
+        return t == u"=" || t == u"<>" || t == u"!=" || t == u"<" || t == u">" || t == u"<=" || t == u">=" ||
+               t == u"!<" || t == u"!>";
     }
 
     QString nameOf(int k) const
     {
         const QStringView raw = text(k);
         switch (kind(k)) {
-        case Tk::Bracket: return unquote(raw, 0, ']');
-        case Tk::Quoted: return unquote(raw, 0, '"');
-        default: return raw.toString();
+        case Tk::Bracket:
+            return unquote(raw, 0, ']');
+        case Tk::Quoted:
+            return unquote(raw, 0, '"');
+        default:
+            return raw.toString();
         }
     }
     bool isDbo(int k) const { return k >= 0 && isIdent(k) && nameOf(k).compare(u"dbo", Qt::CaseInsensitive) == 0; }
@@ -196,10 +188,10 @@ private:
     // WITH (NOLOCK) and other table hints: the embedded engine has no locks to hint.
     bool tableHints(int k)
     {
-        static const char *const hints[] = {"NOLOCK", "READUNCOMMITTED", "UPDLOCK", "HOLDLOCK", "ROWLOCK",
-                                            "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK", "NOWAIT", "READPAST",
-                                            "READCOMMITTED", "READCOMMITTEDLOCK", "REPEATABLEREAD",
-                                            "SERIALIZABLE"};
+        static const char *const hints[] = {
+            "NOLOCK",   "READUNCOMMITTED", "UPDLOCK",           "HOLDLOCK",       "ROWLOCK",
+            "PAGLOCK",  "TABLOCK",         "TABLOCKX",          "XLOCK",          "NOWAIT",
+            "READPAST", "READCOMMITTED",   "READCOMMITTEDLOCK", "REPEATABLEREAD", "SERIALIZABLE"};
         if (!isKw(k, "WITH") || kind(k + 1) != Tk::LParen)
             return false;
         const int m = match(k + 1);
@@ -334,8 +326,8 @@ private:
                 continue;
             QString limit;
             int countEnd;
-            if (kind(t + 1) == Tk::LParen && match(t + 1) == t + 3
-                && (kind(t + 2) == Tk::Number || kind(t + 2) == Tk::Param || kind(t + 2) == Tk::Variable)) {
+            if (kind(t + 1) == Tk::LParen && match(t + 1) == t + 3 &&
+                (kind(t + 2) == Tk::Number || kind(t + 2) == Tk::Param || kind(t + 2) == Tk::Variable)) {
                 countEnd = t + 3;
                 limit = text(t + 2).toString();
             } else if (kind(t + 1) == Tk::LParen && match(t + 1) > t + 2) {
@@ -370,10 +362,10 @@ private:
 
     bool isColumnConstraint(int k) const
     {
-        static const char *const words[] = {"NOT", "NULL", "DEFAULT", "IDENTITY", "PRIMARY", "UNIQUE", "CHECK",
-                                            "CONSTRAINT", "REFERENCES", "COLLATE", "ROWGUIDCOL", "SPARSE",
-                                            "FILESTREAM", "GENERATED", "AS", "FOREIGN", "INDEX", "MASKED",
-                                            "ENCRYPTED", "CLUSTERED", "NONCLUSTERED"};
+        static const char *const words[] = {
+            "NOT",        "NULL",       "DEFAULT", "IDENTITY",   "PRIMARY",   "UNIQUE",     "CHECK",
+            "CONSTRAINT", "REFERENCES", "COLLATE", "ROWGUIDCOL", "SPARSE",    "FILESTREAM", "GENERATED",
+            "AS",         "FOREIGN",    "INDEX",   "MASKED",     "ENCRYPTED", "CLUSTERED",  "NONCLUSTERED"};
         for (const char *w : words) {
             if (isKw(k, w))
                 return true;
@@ -400,8 +392,8 @@ private:
                 x = match(x);
             }
         }
-        if (isKw(a, "CONSTRAINT") || isKw(a, "PRIMARY") || isKw(a, "UNIQUE") || isKw(a, "CHECK")
-            || isKw(a, "FOREIGN") || isKw(a, "INDEX") || !isIdent(a))
+        if (isKw(a, "CONSTRAINT") || isKw(a, "PRIMARY") || isKw(a, "UNIQUE") || isKw(a, "CHECK") ||
+            isKw(a, "FOREIGN") || isKw(a, "INDEX") || !isIdent(a))
             return;
 
         // The declared type keeps its SQL Server name, without brackets.
@@ -517,6 +509,5 @@ SqliteStatement rewriteForSqlite(const QString &tsql)
 {
     return Rewriter(tsql).run();
 }
-
 
 } // namespace tarvel::db

@@ -17,9 +17,9 @@ struct SelectInto {
 };
 
 struct SqliteStatement {
-    QString sql;                         // SQLite text; parameters stay :name
-    QStringList databases;               // other databases named DB.dbo.T (to attach)
-    std::optional<SelectInto> selectInto;  // when set, sql is empty
+    QString sql;                          // SQLite text; parameters stay :name
+    QStringList databases;                // other databases named DB.dbo.T (to attach)
+    std::optional<SelectInto> selectInto; // when set, sql is empty
 };
 
 // Rewrites one T-SQL statement text for SQLite: TOP (n)/TOP n/TOP(n) to LIMIT,

@@ -199,7 +199,7 @@ enum class TextEnd { Closed, Open };
 
 // Copies sql with every :name outside quotes, brackets and comments replaced
 // by replacement(name); names receives the names in order of occurrence.
-template<typename Replacement>
+template <typename Replacement>
 TextEnd replaceParameters(const QString &sql, QString &out, QStringList &names, Replacement replacement)
 {
     out.reserve(out.size() + sql.size());
@@ -277,9 +277,8 @@ OdbcBatchPart odbcBatchPart(const QString &sql, const Params &params, int index)
     const QString prefix = QLatin1Char('b') + QString::number(index) + QLatin1Char('_');
     OdbcBatchPart part;
     QStringList names;
-    const TextEnd end = replaceParameters(sql, part.sql, names, [&prefix](QString &to, const QString &name) {
-        to += QLatin1Char(':') + prefix + name;
-    });
+    const TextEnd end = replaceParameters(
+        sql, part.sql, names, [&prefix](QString &to, const QString &name) { to += QLatin1Char(':') + prefix + name; });
     const QString where = QStringLiteral("Statement %1 of the batch").arg(index + 1);
     if (end == TextEnd::Open)
         throw Error(where + QStringLiteral(" ends inside a quote, a bracket or a comment."));
@@ -292,13 +291,11 @@ OdbcBatchPart odbcBatchPart(const QString &sql, const Params &params, int index)
         throw Error(where + QStringLiteral(" is empty."));
     part.markers = names.size();
     for (const QString &name : std::as_const(names)) {
-        if (std::any_of(part.params.cbegin(), part.params.cend(), [&](const Param &p) {
-                return p.name.compare(prefix + name, Qt::CaseInsensitive) == 0;
-            }))
+        if (std::any_of(part.params.cbegin(), part.params.cend(),
+                        [&](const Param &p) { return p.name.compare(prefix + name, Qt::CaseInsensitive) == 0; }))
             continue;
-        const auto found = std::find_if(params.cbegin(), params.cend(), [&](const Param &p) {
-            return p.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const auto found = std::find_if(params.cbegin(), params.cend(),
+                                        [&](const Param &p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; });
         if (found == params.cend())
             throw Error(where + QStringLiteral(": no value was given for parameter :%1.").arg(name));
         part.params.append(Param{prefix + found->name, found->type, found->value});

@@ -71,8 +71,8 @@ std::vector<Token> tokenize(const QString &sql)
             const int text = i;
             for (;;) {
                 if (i >= n) // worded as SQL Server words it
-                    throw Error(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                    .arg(sql.mid(text)));
+                    throw Error(
+                        QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(sql.mid(text)));
                 if (d[i] == '\'') {
                     if (i + 1 < n && d[i + 1] == '\'') {
                         i += 2;
@@ -137,12 +137,24 @@ std::vector<Token> tokenize(const QString &sql)
         } else {
             ++i;
             switch (c) {
-            case '(': k = Tk::LParen; break;
-            case ')': k = Tk::RParen; break;
-            case ',': k = Tk::Comma; break;
-            case '.': k = Tk::Dot; break;
-            case ';': k = Tk::Semi; break;
-            case '*': k = Tk::Star; break;
+            case '(':
+                k = Tk::LParen;
+                break;
+            case ')':
+                k = Tk::RParen;
+                break;
+            case ',':
+                k = Tk::Comma;
+                break;
+            case '.':
+                k = Tk::Dot;
+                break;
+            case ';':
+                k = Tk::Semi;
+                break;
+            case '*':
+                k = Tk::Star;
+                break;
             case '<':
             case '>':
             case '!':
@@ -156,7 +168,13 @@ std::vector<Token> tokenize(const QString &sql)
                     ++i;
                 k = Tk::Op;
                 break;
-            case '+': case '-': case '/': case '%': case '&': case '^': case '~':
+            case '+':
+            case '-':
+            case '/':
+            case '%':
+            case '&':
+            case '^':
+            case '~':
                 k = Tk::Op;
                 break;
             default:

@@ -9,8 +9,24 @@
 namespace tarvel::db::sqltok {
 
 enum class Tk : unsigned char {
-    Space, Comment, Word, Number, String, Bracket, Quoted, Param, Variable,
-    Op, LParen, RParen, Comma, Dot, Semi, Star, Other, End
+    Space,
+    Comment,
+    Word,
+    Number,
+    String,
+    Bracket,
+    Quoted,
+    Param,
+    Variable,
+    Op,
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Semi,
+    Star,
+    Other,
+    End
 };
 
 struct Token {
@@ -23,7 +39,10 @@ inline bool isBlank(char16_t c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
-inline bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
 inline bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -33,8 +52,10 @@ inline bool isWordStart(char16_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#' || c >= 0x80;
 }
-inline bool isWordChar(char16_t c) { return isWordStart(c) || isDigit(c) || c == '$' || c == '@'; }
-
+inline bool isWordChar(char16_t c)
+{
+    return isWordStart(c) || isDigit(c) || c == '$' || c == '@';
+}
 
 // Error naming the position of a text that cannot be read.
 [[noreturn]] void unreadable(const QString &what, const QString &sql, int at);

@@ -34,14 +34,13 @@ QString dateTimeText(const QDateTime &dt)
         // Written by hand: the transfer binds a date on every row, and the
         // locale-aware formatter was a noticeable part of each statement.
         char buf[32];
-        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                              t.hour(), t.minute(), t.second());
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                              t.minute(), t.second());
         if (t.msec())
             n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", t.msec());
         return QString::fromLatin1(buf, n);
     }
-    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString quoteIdent(const QString &s)
@@ -81,10 +80,7 @@ struct Prepared {
 
 class SqliteCursor : public Cursor {
 public:
-    SqliteCursor(Prepared *p, sqlite3 *db, bool owned)
-        : m_p(p)
-        , m_db(db)
-        , m_owned(owned)
+    SqliteCursor(Prepared *p, sqlite3 *db, bool owned) : m_p(p), m_db(db), m_owned(owned)
     {
         const int n = sqlite3_column_count(p->stmt);
         m_dateColumn.resize(n);
@@ -180,8 +176,8 @@ public:
         if (name.isEmpty() || !QFileInfo(file).isFile())
             throw Error(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed. (%2)")
                             .arg(name, file));
-        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc =
+            sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString msg = m_db ? sqliteError(m_db) : QStringLiteral("out of memory");
             sqlite3_close(m_db);
@@ -333,8 +329,8 @@ private:
         }
         const QByteArray utf8 = st.sql.toUtf8();
         const char *tail = nullptr;
-        if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail)
-            != SQLITE_OK) {
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail) !=
+            SQLITE_OK) {
             const QString msg = sqliteError(m_db);
             delete p;
             throw Error(msg);
@@ -378,9 +374,15 @@ private:
                 rc = sqlite3_bind_null(st, idx);
             } else {
                 switch (prm.type) {
-                case ParamType::Integer: rc = sqlite3_bind_int64(st, idx, v.toLongLong()); break;
-                case ParamType::Single: rc = sqlite3_bind_double(st, idx, double(float(v.toDouble()))); break;
-                case ParamType::Double: rc = sqlite3_bind_double(st, idx, v.toDouble()); break;
+                case ParamType::Integer:
+                    rc = sqlite3_bind_int64(st, idx, v.toLongLong());
+                    break;
+                case ParamType::Single:
+                    rc = sqlite3_bind_double(st, idx, double(float(v.toDouble())));
+                    break;
+                case ParamType::Double:
+                    rc = sqlite3_bind_double(st, idx, v.toDouble());
+                    break;
                 case ParamType::DateTime: {
                     const QDateTime dt = v.toDateTime();
                     if (!dt.isValid()) {
@@ -469,11 +471,12 @@ private:
                 QString msg = err ? QString::fromUtf8(err) : sqliteError(m_db);
                 sqlite3_free(err);
                 if (msg.contains(QLatin1String("already exists")))
-                    msg = QStringLiteral("There is already an object named '%1' in the database.").arg(into.targetTable);
+                    msg =
+                        QStringLiteral("There is already an object named '%1' in the database.").arg(into.targetTable);
                 throw Error(msg);
             }
-            const QString ins = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" SELECT * FROM ")
-                + quoteIdent(into.sourceTable);
+            const QString ins = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" SELECT * FROM ") +
+                                quoteIdent(into.sourceTable);
             const QByteArray i = ins.toUtf8();
             if (sqlite3_exec(m_db, i.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
                 const QString msg = err ? QString::fromUtf8(err) : sqliteError(m_db);

@@ -74,10 +74,10 @@ void decodeUtf8(const unsigned char *s, int n, std::vector<char32_t> &out)
         } else if ((c & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
             cp = char32_t(c & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
             len = 3;
-        } else if ((c & 0xF8) == 0xF0 && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80
-                   && (s[i + 3] & 0xC0) == 0x80) {
-            cp = char32_t(c & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6
-                | (s[i + 3] & 0x3F);
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 &&
+                   (s[i + 3] & 0xC0) == 0x80) {
+            cp = char32_t(c & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6 |
+                 (s[i + 3] & 0x3F);
             len = 4;
             if (cp > 0x10FFFF)
                 cp = 0xFFFD;
@@ -92,8 +92,8 @@ struct LikePattern {
     struct Elem {
         Kind kind;
         bool negate;
-        char32_t ch;     // Literal: folded character
-        quint32 first;   // Class: members [first, first + count)
+        char32_t ch;   // Literal: folded character
+        quint32 first; // Class: members [first, first + count)
         quint32 count;
     };
     struct Member {
@@ -175,8 +175,10 @@ struct LikePattern {
     bool matchOne(const Elem &e, char32_t c, quint32 key) const
     {
         switch (e.kind) {
-        case One: return true;
-        case Literal: return e.ch == c;
+        case One:
+            return true;
+        case Literal:
+            return e.ch == c;
         case Class: {
             bool found = false;
             for (quint32 k = e.first; k < e.first + e.count && !found; ++k) {
@@ -185,7 +187,8 @@ struct LikePattern {
             }
             return found != e.negate;
         }
-        case Any: break;
+        case Any:
+            break;
         }
         return false;
     }
@@ -220,7 +223,10 @@ struct LikePattern {
     }
 };
 
-void deletePattern(void *p) { delete static_cast<LikePattern *>(p); }
+void deletePattern(void *p)
+{
+    delete static_cast<LikePattern *>(p);
+}
 
 // like(pattern, text[, escape]): SQL Server LIKE under a Turkish
 // case-insensitive, accent-sensitive collation. Trailing blanks of the text
@@ -239,9 +245,9 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         std::vector<char32_t> esc;
         decodeUtf8(e, sqlite3_value_bytes(argv[2]), esc);
         if (esc.size() != 1) {
-            const QByteArray msg = "The invalid escape character \""
-                + QByteArray(reinterpret_cast<const char *>(e), sqlite3_value_bytes(argv[2]))
-                + "\" was specified in a LIKE predicate.";
+            const QByteArray msg = "The invalid escape character \"" +
+                                   QByteArray(reinterpret_cast<const char *>(e), sqlite3_value_bytes(argv[2])) +
+                                   "\" was specified in a LIKE predicate.";
             sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
             return;
         }
@@ -258,8 +264,8 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
     const auto *cached = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0));
     std::unique_ptr<LikePattern> fresh;
-    if (!cached || cached->hasEscape != (argc == 3) || cached->escape != escape || cached->source.size() != pn
-        || memcmp(cached->source.constData(), ps, size_t(pn)) != 0) {
+    if (!cached || cached->hasEscape != (argc == 3) || cached->escape != escape || cached->source.size() != pn ||
+        memcmp(cached->source.constData(), ps, size_t(pn)) != 0) {
         fresh = std::make_unique<LikePattern>();
         fresh->source = QByteArray(reinterpret_cast<const char *>(ps), pn);
         fresh->hasEscape = argc == 3;
@@ -337,8 +343,7 @@ QDate dateOf(sqlite3_context *ctx, sqlite3_value *v)
     return QDate(y, m, d);
 }
 
-template <int Part>
-void datePartFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+template <int Part> void datePartFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -401,8 +406,7 @@ void intFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, r);
 }
 
-template <bool Upper>
-void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+template <bool Upper> void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -430,28 +434,22 @@ void registerSqliteFunctions(sqlite3 *db)
         Fn fn;
     };
     static const Def defs[] = {
-        {"like", 2, likeFunction},
-        {"like", 3, likeFunction},
-        {"year", 1, datePartFunction<0>},
-        {"month", 1, datePartFunction<1>},
-        {"day", 1, datePartFunction<2>},
-        {"tarvel_int", 1, intFunction},
-        {"upper", 1, caseFunction<true>},
-        {"lower", 1, caseFunction<false>},
+        {"like", 2, likeFunction},         {"like", 3, likeFunction},         {"year", 1, datePartFunction<0>},
+        {"month", 1, datePartFunction<1>}, {"day", 1, datePartFunction<2>},   {"tarvel_int", 1, intFunction},
+        {"upper", 1, caseFunction<true>},  {"lower", 1, caseFunction<false>},
     };
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
 #ifdef SQLITE_INNOCUOUS
     flags |= SQLITE_INNOCUOUS;
 #endif
     for (const Def &d : defs) {
-        if (sqlite3_create_function_v2(db, d.name, d.args, flags, nullptr, d.fn, nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_create_function_v2(db, d.name, d.args, flags, nullptr, d.fn, nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
             throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
     }
     // "x" is always a name, as under QUOTED_IDENTIFIER ON; a misspelt
     // [column] must fail instead of turning into a text.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
 }
-
 
 } // namespace tarvel::db

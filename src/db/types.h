@@ -18,9 +18,9 @@ enum class ParamType { Integer, Single, Double, Text, DateTime };
 const char *paramTypeName(ParamType t); // "integer", "single", "double", "text", "datetime"
 
 struct Param {
-    QString name;                       // without the colon
+    QString name; // without the colon
     ParamType type = ParamType::Text;
-    QVariant value;                     // invalid/null QVariant = SQL NULL of that type
+    QVariant value; // invalid/null QVariant = SQL NULL of that type
 };
 using Params = QList<Param>;
 
@@ -37,10 +37,10 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
-    QString driver;     // ODBC driver name; empty = platform default
-    QString encrypt;    // "yes", "no" or "strict"; empty = the driver's default
+    QString driver;                 // ODBC driver name; empty = platform default
+    QString encrypt;                // "yes", "no" or "strict"; empty = the driver's default
     QString trustServerCertificate; // "yes" or "no"; empty = the driver's default
-    QString baseDir;    // folder that a relative sqlite:DIR is resolved against
+    QString baseDir;                // folder that a relative sqlite:DIR is resolved against
     int loginTimeoutSeconds = 15;
     int statementTimeoutSeconds = 40;
 };

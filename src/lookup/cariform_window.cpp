@@ -137,8 +137,10 @@ CariForm::CariForm(Session &session, Prompter &prompter, QWidget *parent)
     m_status->setMinimumWidth(140);
     statusBar()->addWidget(m_status);
 
-    connect(m_code, &QLineEdit::textChanged, this, guardedSlot(m_prompter, this, [this] { cxTextEdit1PropertiesChange(); }));
-    connect(m_title, &QLineEdit::textChanged, this, guardedSlot(m_prompter, this, [this] { cxTextEdit2PropertiesChange(); }));
+    connect(m_code, &QLineEdit::textChanged, this,
+            guardedSlot(m_prompter, this, [this] { cxTextEdit1PropertiesChange(); }));
+    connect(m_title, &QLineEdit::textChanged, this,
+            guardedSlot(m_prompter, this, [this] { cxTextEdit2PropertiesChange(); }));
     // Every move of the customer cursor, the transfer's lookups included.
     connect(&m_s.qCarKart, &db::Dataset::afterScroll, this, &CariForm::showStatus);
 }

@@ -1,9 +1,9 @@
 #include "lookup/fatlist_window.h"
 #include "widgets/toolbuttons.h"
 
+#include "lookup/print_support.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "lookup/print_support.h"
 
 #include <QComboBox>
 #include <QLabel>

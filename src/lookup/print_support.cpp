@@ -20,8 +20,7 @@ void bindStockReport(reports::ReportSet *set, db::Dataset *qStok1)
         set->bindStock(qStok1);
 }
 
-void bindInvoiceReport(reports::ReportSet *set, db::Dataset *qFatFis1,
-                       db::Dataset *qFatHar1)
+void bindInvoiceReport(reports::ReportSet *set, db::Dataset *qFatFis1, db::Dataset *qFatHar1)
 {
     if (set)
         set->bindInvoices(qFatFis1, qFatHar1);

@@ -1,9 +1,9 @@
 #include "lookup/stoklist_window.h"
 #include "widgets/toolbuttons.h"
 
+#include "lookup/print_support.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "lookup/print_support.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

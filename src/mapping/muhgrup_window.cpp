@@ -1,8 +1,8 @@
 #include "mapping/muhgrup_window.h"
 
+#include "mapping/button_bar.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "mapping/button_bar.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,8 +85,7 @@ void MuhGrup::Button1Click()
 
 void MuhGrup::Button2Click()
 {
-    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
-                                       QStringLiteral("Dikkat")))
+    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"), QStringLiteral("Dikkat")))
         return;
     BusyCursor busy(m_prompter);
     m_cmd.copyToTarget();

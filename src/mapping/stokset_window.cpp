@@ -1,9 +1,9 @@
 #include "mapping/stokset_window.h"
 
-#include "widgets/guard.h"
-#include "widgets/prompter.h"
 #include "mapping/button_bar.h"
 #include "mapping/lookup_delegate.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,8 +124,7 @@ void StokSet::Button1Click()
 
 void StokSet::Button2Click()
 {
-    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"),
-                                       QStringLiteral("Dikkat")))
+    if (!m_prompter.question(this, QStringLiteral("Tablo Transfer edilecek Emin misiniz?"), QStringLiteral("Dikkat")))
         return;
     BusyCursor busy(m_prompter);
     m_cmd.copyToTarget();

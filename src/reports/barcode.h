@@ -17,18 +17,18 @@ namespace tarvel::reports {
 struct BarcodeGeometry {
     double width = 0;
     double height = 0;
-    double module = 2;      // width of one module in geometry units
+    double module = 2; // width of one module in geometry units
     QList<QRectF> bars;
     struct Text {
         QString text;
-        double x = 0;       // anchor per align
-        double y = 0;       // baseline
-        double size = 0;    // font size in geometry units
-        int align = 0;      // 0 centre, 1 left, 2 right
+        double x = 0;    // anchor per align
+        double y = 0;    // baseline
+        double size = 0; // font size in geometry units
+        int align = 0;   // 0 centre, 1 left, 2 right
     };
     QList<Text> texts;
-    QString error;          // empty when encoded
-    bool isMatrix = false;  // 2-D symbol: scaled uniformly
+    QString error;         // empty when encoded
+    bool isMatrix = false; // 2-D symbol: scaled uniformly
 };
 
 using BarcodePtr = std::shared_ptr<const BarcodeGeometry>;

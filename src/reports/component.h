@@ -54,8 +54,8 @@ private:
 class LabelDesignChoice {
 public:
     static QString title() { return QStringLiteral("Etiket Dosyası Seç"); }
-    static QString filter() { return QStringLiteral("Frf|*.frf"); }       // as the operator reads it
-    static QString qtFilter() { return QStringLiteral("Frf (*.frf)"); }   // the same for Qt's dialog
+    static QString filter() { return QStringLiteral("Frf|*.frf"); }     // as the operator reads it
+    static QString qtFilter() { return QStringLiteral("Frf (*.frf)"); } // the same for Qt's dialog
     static QString defaultSuffix() { return QStringLiteral("frf"); }
     static QString startDirectory() { return QStringLiteral("."); }
 

@@ -104,8 +104,8 @@ void DataSetRegistry::add(const QString &window, const QString &component, Repor
 void DataSetRegistry::remove(const QString &window, const QString &component)
 {
     m_entries.removeIf([&](const Entry &e) {
-        return e.window.compare(window, Qt::CaseInsensitive) == 0
-            && e.component.compare(component, Qt::CaseInsensitive) == 0;
+        return e.window.compare(window, Qt::CaseInsensitive) == 0 &&
+               e.component.compare(component, Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -122,8 +122,7 @@ QList<DataSetRegistry::Entry> DataSetRegistry::matches(const QString &name, cons
                 out.append(e);
     } else {
         for (const Entry &e : m_entries)
-            if (e.window.compare(window, Qt::CaseInsensitive) == 0
-                && e.component.compare(n, Qt::CaseInsensitive) == 0)
+            if (e.window.compare(window, Qt::CaseInsensitive) == 0 && e.component.compare(n, Qt::CaseInsensitive) == 0)
                 out.append(e);
     }
     return out;

@@ -16,7 +16,7 @@ QByteArray saveDesignToBytes(const Report &report);
 // Throws db::Error; `fileName` only names the source in the message.
 Report loadDesignFromBytes(const QByteArray &bytes, const QString &fileName = {});
 
-void saveDesignFile(const Report &report, const QString &fileName);  // throws db::Error
-Report loadDesignFile(const QString &fileName);                      // throws db::Error
+void saveDesignFile(const Report &report, const QString &fileName); // throws db::Error
+Report loadDesignFile(const QString &fileName);                     // throws db::Error
 
 } // namespace tarvel::reports

@@ -37,11 +37,16 @@ struct Acc {
     QVariant value(AggFunc f) const
     {
         switch (f) {
-        case AggFunc::Sum: return sum;
-        case AggFunc::Count: return qlonglong(count);
-        case AggFunc::Avg: return count ? QVariant(sum / double(count)) : QVariant();
-        case AggFunc::Min: return count ? QVariant(min) : QVariant();
-        case AggFunc::Max: return count ? QVariant(max) : QVariant();
+        case AggFunc::Sum:
+            return sum;
+        case AggFunc::Count:
+            return qlonglong(count);
+        case AggFunc::Avg:
+            return count ? QVariant(sum / double(count)) : QVariant();
+        case AggFunc::Min:
+            return count ? QVariant(min) : QVariant();
+        case AggFunc::Max:
+            return count ? QVariant(max) : QVariant();
         }
         return {};
     }
@@ -50,8 +55,8 @@ struct Acc {
 struct Slot {
     AggFunc func = AggFunc::Sum;
     AggScope scope = AggScope::Running;
-    const Band *dataBand = nullptr;   // the rows that are counted
-    const Band *groupBand = nullptr;  // whose group start resets the group total
+    const Band *dataBand = nullptr;  // the rows that are counted
+    const Band *groupBand = nullptr; // whose group start resets the group total
     NodePtr arg;
     Acc group, page, running;
     bool pending = false;
@@ -68,7 +73,7 @@ struct BoundItem {
 
 struct BoundBand {
     const Band *band = nullptr;
-    ReportDataSource *source = nullptr;  // data bands
+    ReportDataSource *source = nullptr; // data bands
     QList<BoundItem> items;
 };
 
@@ -83,7 +88,7 @@ struct BandOut {
 };
 
 struct Deferred {
-    int page = -1;  // set when the text is put on a page; measured-only texts keep -1
+    int page = -1; // set when the text is put on a page; measured-only texts keep -1
     int prim = -1;
     TextTemplate tmpl;
     bool wrap = true;
@@ -114,8 +119,7 @@ QString bandLabel(const Band &b)
 
 class Engine final : public Binder, public EvalEnv {
 public:
-    Engine(const DataSetRegistry &registry, const PrepareOptions &options)
-        : m_registry(registry), m_options(options)
+    Engine(const DataSetRegistry &registry, const PrepareOptions &options) : m_registry(registry), m_options(options)
     {
         m_now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
     }
@@ -141,9 +145,12 @@ public:
     {
         const Slot &s = m_slots.at(slot);
         switch (s.scope) {
-        case AggScope::Group: return s.group.value(func);
-        case AggScope::Page: return s.page.value(func);
-        default: return s.running.value(func);
+        case AggScope::Group:
+            return s.group.value(func);
+        case AggScope::Page:
+            return s.page.value(func);
+        default:
+            return s.running.value(func);
         }
     }
 
@@ -210,11 +217,11 @@ private:
     std::array<BoundBand, BandTypeCount> m_bound;
     QHash<ReportDataSource *, QString> m_names;
     QList<ReportDataSource *> m_walked;
-    const BoundBand *m_binding = nullptr;     // band whose names are being bound
+    const BoundBand *m_binding = nullptr; // band whose names are being bound
 
     QList<Slot> m_slots;
     QList<Deferred> m_deferred;
-    QList<BoundBand *> m_repeat;              // headers repeated after a page break
+    QList<BoundBand *> m_repeat; // headers repeated after a page break
 
     PreparedPage *m_out = nullptr;
     int m_pageNo = 0;
@@ -385,8 +392,8 @@ ReportDataSource *Engine::resolveWalked(const Band &band, bool mustBeOpen)
     try {
         ReportDataSource *src = m_registry.resolve(band.dataSet, m_options.window);
         const QString display = band.dataSet.contains(QLatin1Char('.'))
-            ? band.dataSet
-            : m_registry.qualifiedName(band.dataSet, m_options.window);
+                                    ? band.dataSet
+                                    : m_registry.qualifiedName(band.dataSet, m_options.window);
         m_names.insert(src, display);
         if (mustBeOpen)
             requireOpen(src, display);
@@ -415,8 +422,9 @@ void Engine::bindBand(BoundBand &bb)
                 bi.image = QImage::fromData(it.image);
             }
         } catch (const Error &e) {
-            throw Error(QStringLiteral("%1 bandı, %2: %3")
-                            .arg(bandLabel(*bb.band), it.name.isEmpty() ? itemKindCaption(it.kind) : it.name, e.text()));
+            throw Error(
+                QStringLiteral("%1 bandı, %2: %3")
+                    .arg(bandLabel(*bb.band), it.name.isEmpty() ? itemKindCaption(it.kind) : it.name, e.text()));
         }
         bb.items.append(std::move(bi));
     }
@@ -618,7 +626,8 @@ bool Engine::detailMatches() const
     const int di = d->fieldIndex(detail->detailKey);
     const int mi = master.source->fieldIndex(detail->masterKey);
     if (di < 0 || mi < 0)
-        throw Error(QStringLiteral("Ana-alt bağı alanları bulunamadı: %1 / %2.").arg(detail->detailKey, detail->masterKey));
+        throw Error(
+            QStringLiteral("Ana-alt bağı alanları bulunamadı: %1 / %2.").arg(detail->detailKey, detail->masterKey));
     const QVariant a = d->value(di), b = master.source->value(mi);
     if (isNumeric(a) && isNumeric(b))
         return a.toDouble() == b.toDouble();
@@ -750,8 +759,8 @@ BandOut Engine::render(BoundBand &bb, bool allowStretch)
 {
     const Band &band = *bb.band;
     setLineFor(band);
-    if (band.type == BandType::PageHeader || band.type == BandType::PageFooter || band.type == BandType::ReportTitle
-        || band.type == BandType::ReportSummary)
+    if (band.type == BandType::PageHeader || band.type == BandType::PageFooter || band.type == BandType::ReportTitle ||
+        band.type == BandType::ReportSummary)
         m_line = m_masterLine;
     BandOut out;
     out.height = band.height;
@@ -786,8 +795,8 @@ BandOut Engine::render(BoundBand &bb, bool allowStretch)
                 p.hAlign = it.hAlign;
                 p.vAlign = it.vAlign;
                 p.format = it.format;
-                const TextBlock tb = layoutText(text, it.font, qMax(0.1, it.rect.width() - 2 * kTextPadding),
-                                                it.wordWrap);
+                const TextBlock tb =
+                    layoutText(text, it.font, qMax(0.1, it.rect.width() - 2 * kTextPadding), it.wordWrap);
                 p.lines = tb.lines;
                 p.lineHeight = tb.lineHeight;
                 p.ascent = tb.ascent;
@@ -910,8 +919,7 @@ void Engine::put(BandOut out, double x)
             const bool atChunkTop = r.top() <= offset + kEps;
             if (p.kind == PrimKind::Text && p.lineHeight > 0 && !p.lines.isEmpty()) {
                 int fit = 0;
-                while (fit < p.lines.size()
-                       && r.top() + kTextPadding + (fit + 1) * p.lineHeight <= cut + kEps)
+                while (fit < p.lines.size() && r.top() + kTextPadding + (fit + 1) * p.lineHeight <= cut + kEps)
                     ++fit;
                 if (fit == p.lines.size()) {
                     // The lines fit; only the empty rest of the box is cut off.

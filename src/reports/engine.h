@@ -14,9 +14,9 @@
 namespace tarvel::reports {
 
 struct PrepareOptions {
-    QString window;     // the window that runs the report: bare data set names resolve there
-    QString title;      // the report title (TITLE in expressions)
-    QDateTime now;      // invalid = the current time
+    QString window; // the window that runs the report: bare data set names resolve there
+    QString title;  // the report title (TITLE in expressions)
+    QDateTime now;  // invalid = the current time
 };
 
 // Throws db::Error: a data set name that resolves nowhere or ambiguously, a

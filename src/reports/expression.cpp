@@ -10,8 +10,6 @@
 
 namespace tarvel::reports {
 
-
-
 // ---------------------------------------------------------------- AST
 
 enum class NodeKind { Literal, Field, Var, Unary, Binary, Call, Aggregate };
@@ -19,12 +17,12 @@ enum class VarKind { Page, Pages, Line, Date, Time, Now, Title };
 
 struct Node {
     NodeKind kind = NodeKind::Literal;
-    QVariant value;                 // Literal
-    QStringList parts;              // Field
-    mutable FieldBinding field;     // Field, after bind (or on first use when bound late)
-    VarKind var = VarKind::Page;    // Var
-    QString op;                     // Unary, Binary; Call: upper-case name
-    QList<NodePtr> args;            // Unary, Binary, Call, Aggregate (0 or 1)
+    QVariant value;              // Literal
+    QStringList parts;           // Field
+    mutable FieldBinding field;  // Field, after bind (or on first use when bound late)
+    VarKind var = VarKind::Page; // Var
+    QString op;                  // Unary, Binary; Call: upper-case name
+    QList<NodePtr> args;         // Unary, Binary, Call, Aggregate (0 or 1)
     AggFunc agg = AggFunc::Sum;
     AggScope scope = AggScope::Default;
     QString aggBand;
@@ -62,7 +60,6 @@ QVariant numberResult(double d)
     return d;
 }
 
-
 double roundHalfAway(double v, int decimals)
 {
     decimals = qBound(0, decimals, 15);
@@ -98,10 +95,7 @@ private:
     }
 
     bool atEnd() const { return m_pos >= m_s.size(); }
-    QChar peek(int ahead = 0) const
-    {
-        return m_pos + ahead < m_s.size() ? m_s.at(m_pos + ahead) : QChar();
-    }
+    QChar peek(int ahead = 0) const { return m_pos + ahead < m_s.size() ? m_s.at(m_pos + ahead) : QChar(); }
     void skipSpace()
     {
         while (!atEnd() && peek().isSpace())
@@ -364,8 +358,8 @@ private:
             static const struct {
                 const char *name;
                 VarKind var;
-            } vars[] = {{"PAGE", VarKind::Page}, {"PAGES", VarKind::Pages}, {"LINE", VarKind::Line},
-                        {"DATE", VarKind::Date}, {"TIME", VarKind::Time}, {"NOW", VarKind::Now},
+            } vars[] = {{"PAGE", VarKind::Page},  {"PAGES", VarKind::Pages}, {"LINE", VarKind::Line},
+                        {"DATE", VarKind::Date},  {"TIME", VarKind::Time},   {"NOW", VarKind::Now},
                         {"TITLE", VarKind::Title}};
             for (const auto &v : vars)
                 if (upper == QLatin1String(v.name)) {
@@ -404,8 +398,11 @@ private:
         static const struct {
             const char *name;
             AggFunc func;
-        } aggs[] = {{"SUM", AggFunc::Sum}, {"COUNT", AggFunc::Count}, {"AVG", AggFunc::Avg},
-                    {"MIN", AggFunc::Min}, {"MAX", AggFunc::Max}};
+        } aggs[] = {{"SUM", AggFunc::Sum},
+                    {"COUNT", AggFunc::Count},
+                    {"AVG", AggFunc::Avg},
+                    {"MIN", AggFunc::Min},
+                    {"MAX", AggFunc::Max}};
         for (const auto &a : aggs)
             if (name == QLatin1String(a.name))
                 return makeAggregate(a.func, args, start);
@@ -414,10 +411,9 @@ private:
             const char *name;
             int min, max;
         };
-        static const Arity funcs[] = {{"IIF", 3, 3},  {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"TRIM", 1, 1},
-                                      {"LEN", 1, 1},  {"COPY", 2, 3},  {"FORMAT", 2, 2}, {"STR", 1, 1},
-                                      {"ROUND", 1, 2}, {"ABS", 1, 1},  {"INT", 1, 1},    {"DATE", 0, 0},
-                                      {"TIME", 0, 0}, {"NOW", 0, 0}};
+        static const Arity funcs[] = {{"IIF", 3, 3},  {"UPPER", 1, 1},  {"LOWER", 1, 1}, {"TRIM", 1, 1},  {"LEN", 1, 1},
+                                      {"COPY", 2, 3}, {"FORMAT", 2, 2}, {"STR", 1, 1},   {"ROUND", 1, 2}, {"ABS", 1, 1},
+                                      {"INT", 1, 1},  {"DATE", 0, 0},   {"TIME", 0, 0},  {"NOW", 0, 0}};
         for (const auto &f : funcs)
             if (name == QLatin1String(f.name)) {
                 if (args.size() < f.min || args.size() > f.max)
@@ -452,9 +448,9 @@ private:
         if (func != AggFunc::Count && args.isEmpty())
             fail(start, QStringLiteral("toplam işlevi bir ifade ister"));
         // COUNT() and COUNT('PAGE') count rows; otherwise the first argument is the expression.
-        const bool firstIsExpression = !args.isEmpty()
-            && !(func == AggFunc::Count && args.first()->kind == NodeKind::Literal
-                 && args.first()->value.typeId() == QMetaType::QString);
+        const bool firstIsExpression =
+            !args.isEmpty() && !(func == AggFunc::Count && args.first()->kind == NodeKind::Literal &&
+                                 args.first()->value.typeId() == QMetaType::QString);
         if (firstIsExpression) {
             if (containsAggregate(args.first()))
                 fail(start, QStringLiteral("toplam işlevi iç içe kullanılamaz"));
@@ -487,7 +483,6 @@ private:
     int m_pos = 0;
     int m_depth = 0;
 };
-
 
 QVariant evalNode(const Node &n, const EvalEnv &env);
 
@@ -606,8 +601,8 @@ QVariant evalCall(const Node &n, const EvalEnv &env)
             throw Error(QStringLiteral("%1 sayı ister: '%2'").arg(f, formatValue(v)));
         if (f == QLatin1String("ABS"))
             return isIntType(v) && v.toLongLong() != std::numeric_limits<qlonglong>::min()
-                ? QVariant(qlonglong(std::llabs(v.toLongLong())))
-                : numberResult(std::fabs(d));
+                       ? QVariant(qlonglong(std::llabs(v.toLongLong())))
+                       : numberResult(std::fabs(d));
         if (f == QLatin1String("INT")) {
             if (std::fabs(d) >= 9.2e18)
                 throw Error(QStringLiteral("INT için sayı çok büyük."));
@@ -638,13 +633,20 @@ QVariant evalNode(const Node &n, const EvalEnv &env)
         return n.field.source->value(n.field.index);
     case NodeKind::Var:
         switch (n.var) {
-        case VarKind::Page: return qlonglong(env.page());
-        case VarKind::Pages: return qlonglong(env.pages());
-        case VarKind::Line: return qlonglong(env.line());
-        case VarKind::Date: return env.now().date();
-        case VarKind::Time: return env.now().time();
-        case VarKind::Now: return env.now();
-        case VarKind::Title: return env.title();
+        case VarKind::Page:
+            return qlonglong(env.page());
+        case VarKind::Pages:
+            return qlonglong(env.pages());
+        case VarKind::Line:
+            return qlonglong(env.line());
+        case VarKind::Date:
+            return env.now().date();
+        case VarKind::Time:
+            return env.now().time();
+        case VarKind::Now:
+            return env.now();
+        case VarKind::Title:
+            return env.title();
         }
         return {};
     case NodeKind::Unary: {
@@ -788,7 +790,8 @@ TextTemplate TextTemplate::parse(const QString &text)
                 ++j;
             }
             if (j >= n)
-                throw Error(QStringLiteral("Metinde kapanmayan '[' var (%1. karakter): %2").arg(i + 1).arg(text.left(200)));
+                throw Error(
+                    QStringLiteral("Metinde kapanmayan '[' var (%1. karakter): %2").arg(i + 1).arg(text.left(200)));
             if (!lit.isEmpty()) {
                 t.m_segments.append({lit, {}});
                 lit.clear();
@@ -859,6 +862,5 @@ TextTemplate TextTemplate::folded(const EvalEnv &env) const
     }
     return t;
 }
-
 
 } // namespace tarvel::reports

@@ -34,7 +34,7 @@ using NodePtr = std::shared_ptr<Node>;
 struct FieldBinding {
     ReportDataSource *source = nullptr;
     int index = -1;
-    int scope = -1;  // binder's own note for a field bound late (where it stands)
+    int scope = -1; // binder's own note for a field bound late (where it stands)
 };
 
 // What a bound expression needs from the engine while names are bound.
@@ -92,7 +92,7 @@ class TextTemplate {
 public:
     struct Segment {
         QString literal;
-        Expression expr;     // null for a literal segment
+        Expression expr; // null for a literal segment
     };
     // Throws db::Error for an unterminated or malformed expression.
     static TextTemplate parse(const QString &text);

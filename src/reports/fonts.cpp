@@ -19,8 +19,8 @@ bool registerReportFonts()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     state = 1;
-    for (const char *face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                             "DejaVuSans-BoldOblique.ttf"}) {
+    for (const char *face :
+         {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}) {
         if (QFontDatabase::addApplicationFont(QStringLiteral(":/tarvel/fonts/") + QLatin1String(face)) < 0)
             state = -1;
     }

@@ -142,7 +142,7 @@ const struct {
     FrameSide side;
     const char *key;
 } kSides[] = {{FrameLeft, "left"}, {FrameTop, "top"}, {FrameRight, "right"}, {FrameBottom, "bottom"}};
-}
+} // namespace
 
 QJsonArray frameToJson(int frame)
 {
@@ -173,9 +173,12 @@ int frameFromJson(const Reader &r, const QJsonObject &o, const QString &path)
 QString hAlignKey(HAlign a)
 {
     switch (a) {
-    case HAlign::Left: return QStringLiteral("left");
-    case HAlign::Center: return QStringLiteral("center");
-    case HAlign::Right: return QStringLiteral("right");
+    case HAlign::Left:
+        return QStringLiteral("left");
+    case HAlign::Center:
+        return QStringLiteral("center");
+    case HAlign::Right:
+        return QStringLiteral("right");
     }
     return {};
 }
@@ -183,9 +186,12 @@ QString hAlignKey(HAlign a)
 QString vAlignKey(VAlign a)
 {
     switch (a) {
-    case VAlign::Top: return QStringLiteral("top");
-    case VAlign::Middle: return QStringLiteral("middle");
-    case VAlign::Bottom: return QStringLiteral("bottom");
+    case VAlign::Top:
+        return QStringLiteral("top");
+    case VAlign::Middle:
+        return QStringLiteral("middle");
+    case VAlign::Bottom:
+        return QStringLiteral("bottom");
     }
     return {};
 }

@@ -29,12 +29,9 @@ struct ItemKindName {
     const char *caption;
 };
 const ItemKindName kItemKinds[] = {
-    {ItemKind::Text, "text", "Metin"},
-    {ItemKind::Line, "line", "Çizgi"},
-    {ItemKind::Rect, "rect", "Dikdörtgen"},
-    {ItemKind::Image, "image", "Resim"},
-    {ItemKind::Barcode, "barcode", "Barkod"},
-    {ItemKind::CheckBox, "checkBox", "Onay kutusu"},
+    {ItemKind::Text, "text", "Metin"},        {ItemKind::Line, "line", "Çizgi"},
+    {ItemKind::Rect, "rect", "Dikdörtgen"},   {ItemKind::Image, "image", "Resim"},
+    {ItemKind::Barcode, "barcode", "Barkod"}, {ItemKind::CheckBox, "checkBox", "Onay kutusu"},
 };
 
 struct BarcodeName {
@@ -52,16 +49,26 @@ const BarcodeName kBarcodes[] = {
 int bandOrder(BandType t)
 {
     switch (t) {
-    case BandType::PageHeader: return 0;
-    case BandType::ReportTitle: return 1;
-    case BandType::MasterHeader: return 2;
-    case BandType::MasterData: return 3;
-    case BandType::DetailHeader: return 4;
-    case BandType::DetailData: return 5;
-    case BandType::DetailFooter: return 6;
-    case BandType::MasterFooter: return 7;
-    case BandType::ReportSummary: return 8;
-    case BandType::PageFooter: return 9;
+    case BandType::PageHeader:
+        return 0;
+    case BandType::ReportTitle:
+        return 1;
+    case BandType::MasterHeader:
+        return 2;
+    case BandType::MasterData:
+        return 3;
+    case BandType::DetailHeader:
+        return 4;
+    case BandType::DetailData:
+        return 5;
+    case BandType::DetailFooter:
+        return 6;
+    case BandType::MasterFooter:
+        return 7;
+    case BandType::ReportSummary:
+        return 8;
+    case BandType::PageFooter:
+        return 9;
     }
     return 10;
 }

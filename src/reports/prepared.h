@@ -18,13 +18,13 @@ enum class PrimKind { Text, Line, Rect, Image, Barcode, CheckBox };
 
 struct Primitive {
     PrimKind kind = PrimKind::Text;
-    BandType band = BandType::MasterData;  // the band it was placed with
-    QString name;               // the design item's name
-    QRectF rect;                // mm on the page; a line runs from topLeft to bottomRight
-    QRectF clip;                // when valid, drawing is clipped to it
+    BandType band = BandType::MasterData; // the band it was placed with
+    QString name;                         // the design item's name
+    QRectF rect;                          // mm on the page; a line runs from topLeft to bottomRight
+    QRectF clip;                          // when valid, drawing is clipped to it
 
     // Text
-    QString text;               // the whole text before line breaking
+    QString text; // the whole text before line breaking
     QList<TextLine> lines;
     double lineHeight = 0;
     double ascent = 0;
@@ -32,7 +32,7 @@ struct Primitive {
     QColor color = Qt::black;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
-    QVariant value;             // the value when the text is exactly one expression
+    QVariant value; // the value when the text is exactly one expression
     QString format;
 
     // Frame and fill (text, rect, image, barcode, check box); line width for lines
@@ -45,7 +45,7 @@ struct Primitive {
     bool keepAspect = true;
 
     BarcodeType barcode = BarcodeType::Ean13;
-    QString data;               // barcode data
+    QString data; // barcode data
     bool showText = true;
     BarcodePtr geometry;
 

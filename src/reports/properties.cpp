@@ -80,10 +80,11 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
         pageNum(QStringLiteral("Üst kenar"), p.marginTop, 0, 1000, &Page::marginTop);
         pageNum(QStringLiteral("Sağ kenar"), p.marginRight, 0, 1000, &Page::marginRight);
         pageNum(QStringLiteral("Alt kenar"), p.marginBottom, 0, 1000, &Page::marginBottom);
-        add(QStringLiteral("Etiket düzeni"), T::Bool, p.labels.enabled, [=](Report &r, const PropertyKey &, const QVariant &v) {
-            r.pages[page].labels.enabled = v.toBool();
-            return true;
-        });
+        add(QStringLiteral("Etiket düzeni"), T::Bool, p.labels.enabled,
+            [=](Report &r, const PropertyKey &, const QVariant &v) {
+                r.pages[page].labels.enabled = v.toBool();
+                return true;
+            });
         auto labelNum = [&](const QString &name, double value, double min, double max, double LabelGrid::*field) {
             add(name, T::Number, value, [=](Report &r, const PropertyKey &, const QVariant &v) {
                 double d;
@@ -134,20 +135,22 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             Band *b = bandRef(r, k);
             return b ? (b->name = v.toString(), true) : false;
         });
-        add(QStringLiteral("Yükseklik"), T::Number, band.height, [=](Report &r, const PropertyKey &k, const QVariant &v) {
-            double d;
-            Band *b = bandRef(r, k);
-            if (!b || !number(v, 0, 10000, &d))
-                return false;
-            b->height = d;
-            return true;
-        });
+        add(QStringLiteral("Yükseklik"), T::Number, band.height,
+            [=](Report &r, const PropertyKey &k, const QVariant &v) {
+                double d;
+                Band *b = bandRef(r, k);
+                if (!b || !number(v, 0, 10000, &d))
+                    return false;
+                b->height = d;
+                return true;
+            });
         if (isDataBand(band.type)) {
             QStringList names = dataSetNames;
             if (!band.dataSet.isEmpty() && !names.contains(band.dataSet))
                 names.prepend(band.dataSet);
             names.prepend(QString());
-            add(QStringLiteral("Veri kümesi"), T::Choice, band.dataSet,
+            add(
+                QStringLiteral("Veri kümesi"), T::Choice, band.dataSet,
                 [=](Report &r, const PropertyKey &k, const QVariant &v) {
                     Band *b = bandRef(r, k);
                     return b && isDataBand(b->type) ? (b->dataSet = v.toString().trimmed(), true) : false;
@@ -163,14 +166,16 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
         if (band.type == BandType::MasterHeader || band.type == BandType::DetailHeader)
             bandBool(QStringLiteral("Her sayfada tekrarla"), band.repeatOnEveryPage, &Band::repeatOnEveryPage);
         if (band.type == BandType::DetailData) {
-            add(QStringLiteral("Alt anahtar alanı"), T::Text, band.detailKey, [=](Report &r, const PropertyKey &k, const QVariant &v) {
-                Band *b = bandRef(r, k);
-                return b ? (b->detailKey = v.toString().trimmed(), true) : false;
-            });
-            add(QStringLiteral("Ana anahtar alanı"), T::Text, band.masterKey, [=](Report &r, const PropertyKey &k, const QVariant &v) {
-                Band *b = bandRef(r, k);
-                return b ? (b->masterKey = v.toString().trimmed(), true) : false;
-            });
+            add(QStringLiteral("Alt anahtar alanı"), T::Text, band.detailKey,
+                [=](Report &r, const PropertyKey &k, const QVariant &v) {
+                    Band *b = bandRef(r, k);
+                    return b ? (b->detailKey = v.toString().trimmed(), true) : false;
+                });
+            add(QStringLiteral("Ana anahtar alanı"), T::Text, band.masterKey,
+                [=](Report &r, const PropertyKey &k, const QVariant &v) {
+                    Band *b = bandRef(r, k);
+                    return b ? (b->masterKey = v.toString().trimmed(), true) : false;
+                });
         }
         return defs;
     }
@@ -196,7 +201,8 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             return true;
         });
     };
-    auto itemNum = [&](const QString &name, double value, double min, double max, std::function<void(Item &, double)> set) {
+    auto itemNum = [&](const QString &name, double value, double min, double max,
+                       std::function<void(Item &, double)> set) {
         add(name, T::Number, value, [=](Report &r, const PropertyKey &k, const QVariant &v) {
             Item *i = itemRef(r, k);
             double d;
@@ -206,8 +212,10 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             return true;
         });
     };
-    auto itemColor = [&](const QString &name, const QColor &value, bool allowNone, std::function<void(Item &, QColor)> set) {
-        add(name, T::Text, value.isValid() ? value.name(value.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString(),
+    auto itemColor = [&](const QString &name, const QColor &value, bool allowNone,
+                         std::function<void(Item &, QColor)> set) {
+        add(name, T::Text,
+            value.isValid() ? value.name(value.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString(),
             [=](Report &r, const PropertyKey &k, const QVariant &v) {
                 Item *i = itemRef(r, k);
                 const QString s = v.toString().trimmed();
@@ -226,9 +234,15 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
     };
 
     add(QStringLiteral("Nesne"), T::Text, itemKindCaption(it.kind), {});
-    itemText(QStringLiteral("Ad"), it.name, [](Item &i, const QString &s) { i.name = s; return true; });
+    itemText(QStringLiteral("Ad"), it.name, [](Item &i, const QString &s) {
+        i.name = s;
+        return true;
+    });
     if (it.kind == ItemKind::Text || it.kind == ItemKind::Barcode || it.kind == ItemKind::CheckBox)
-        itemText(QStringLiteral("Metin"), it.text, [](Item &i, const QString &s) { i.text = s; return true; });
+        itemText(QStringLiteral("Metin"), it.text, [](Item &i, const QString &s) {
+            i.text = s;
+            return true;
+        });
     const double lo = it.kind == ItemKind::Line ? -10000 : 0;
     itemNum(QStringLiteral("X"), it.rect.x(), -10000, 10000, [](Item &i, double d) { i.rect.moveLeft(d); });
     itemNum(QStringLiteral("Y"), it.rect.y(), -10000, 10000, [](Item &i, double d) { i.rect.moveTop(d); });
@@ -246,12 +260,14 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
         const QString used = fontFamilyInUse(it.font.family);
         add(QStringLiteral("Kullanılan yazı tipi"), T::Text,
             used == it.font.family ? used : QStringLiteral("%1 (%2 bulunamadı)").arg(used, it.font.family), {});
-        itemNum(QStringLiteral("Yazı boyu"), it.font.pointSize, 1, 500, [](Item &i, double d) { i.font.pointSize = d; });
+        itemNum(QStringLiteral("Yazı boyu"), it.font.pointSize, 1, 500,
+                [](Item &i, double d) { i.font.pointSize = d; });
         itemBool(QStringLiteral("Kalın"), it.font.bold, [](Item &i, bool b) { i.font.bold = b; });
         itemBool(QStringLiteral("İtalik"), it.font.italic, [](Item &i, bool b) { i.font.italic = b; });
         itemBool(QStringLiteral("Altı çizili"), it.font.underline, [](Item &i, bool b) { i.font.underline = b; });
         const QStringList hs{QStringLiteral("Sol"), QStringLiteral("Orta"), QStringLiteral("Sağ")};
-        add(QStringLiteral("Yatay hizalama"), T::Choice, hs.at(int(it.hAlign)),
+        add(
+            QStringLiteral("Yatay hizalama"), T::Choice, hs.at(int(it.hAlign)),
             [=](Report &r, const PropertyKey &k, const QVariant &v) {
                 Item *i = itemRef(r, k);
                 const int idx = int(hs.indexOf(v.toString()));
@@ -262,7 +278,8 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             },
             hs);
         const QStringList vs{QStringLiteral("Üst"), QStringLiteral("Orta"), QStringLiteral("Alt")};
-        add(QStringLiteral("Dikey hizalama"), T::Choice, vs.at(int(it.vAlign)),
+        add(
+            QStringLiteral("Dikey hizalama"), T::Choice, vs.at(int(it.vAlign)),
             [=](Report &r, const PropertyKey &k, const QVariant &v) {
                 Item *i = itemRef(r, k);
                 const int idx = int(vs.indexOf(v.toString()));
@@ -274,15 +291,22 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
             vs);
         itemBool(QStringLiteral("Satır kaydır"), it.wordWrap, [](Item &i, bool b) { i.wordWrap = b; });
         itemBool(QStringLiteral("Uzat"), it.stretch, [](Item &i, bool b) { i.stretch = b; });
-        itemText(QStringLiteral("Biçim"), it.format, [](Item &i, const QString &s) { i.format = s; return true; });
+        itemText(QStringLiteral("Biçim"), it.format, [](Item &i, const QString &s) {
+            i.format = s;
+            return true;
+        });
     }
     if (it.kind == ItemKind::Text || it.kind == ItemKind::Line || it.kind == ItemKind::CheckBox)
         itemColor(QStringLiteral("Renk"), it.color, false, [](Item &i, QColor c) { i.color = c; });
     if (it.kind != ItemKind::Line && it.kind != ItemKind::Rect) {
-        itemBool(QStringLiteral("Çerçeve sol"), it.frame & FrameLeft, [](Item &i, bool b) { i.frame = b ? i.frame | FrameLeft : i.frame & ~FrameLeft; });
-        itemBool(QStringLiteral("Çerçeve üst"), it.frame & FrameTop, [](Item &i, bool b) { i.frame = b ? i.frame | FrameTop : i.frame & ~FrameTop; });
-        itemBool(QStringLiteral("Çerçeve sağ"), it.frame & FrameRight, [](Item &i, bool b) { i.frame = b ? i.frame | FrameRight : i.frame & ~FrameRight; });
-        itemBool(QStringLiteral("Çerçeve alt"), it.frame & FrameBottom, [](Item &i, bool b) { i.frame = b ? i.frame | FrameBottom : i.frame & ~FrameBottom; });
+        itemBool(QStringLiteral("Çerçeve sol"), it.frame & FrameLeft,
+                 [](Item &i, bool b) { i.frame = b ? i.frame | FrameLeft : i.frame & ~FrameLeft; });
+        itemBool(QStringLiteral("Çerçeve üst"), it.frame & FrameTop,
+                 [](Item &i, bool b) { i.frame = b ? i.frame | FrameTop : i.frame & ~FrameTop; });
+        itemBool(QStringLiteral("Çerçeve sağ"), it.frame & FrameRight,
+                 [](Item &i, bool b) { i.frame = b ? i.frame | FrameRight : i.frame & ~FrameRight; });
+        itemBool(QStringLiteral("Çerçeve alt"), it.frame & FrameBottom,
+                 [](Item &i, bool b) { i.frame = b ? i.frame | FrameBottom : i.frame & ~FrameBottom; });
     }
     itemNum(it.kind == ItemKind::Line ? QStringLiteral("Çizgi kalınlığı") : QStringLiteral("Çerçeve kalınlığı"),
             it.frameWidth, 0, 50, [](Item &i, double d) { i.frameWidth = d; });
@@ -312,7 +336,8 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
         QStringList types;
         for (BarcodeType t : {BarcodeType::Ean13, BarcodeType::Ean8, BarcodeType::Code128, BarcodeType::Qr})
             types << barcodeTypeKey(t);
-        add(QStringLiteral("Barkod türü"), T::Choice, barcodeTypeKey(it.barcode),
+        add(
+            QStringLiteral("Barkod türü"), T::Choice, barcodeTypeKey(it.barcode),
             [=](Report &r, const PropertyKey &k, const QVariant &v) {
                 Item *i = itemRef(r, k);
                 return i && i->kind == ItemKind::Barcode && barcodeTypeFromKey(v.toString(), &i->barcode);

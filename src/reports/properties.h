@@ -39,8 +39,7 @@ QList<PropertyDef> propertyDefs(const Report &design, int page, const QList<Prop
 // design (the page when nothing is selected). Returns the changed design, or
 // nothing when the value is refused everywhere or changes nothing.
 std::optional<Report> applyProperty(const Report &design, int page, const QList<PropertyKey> &selection,
-                                    const QString &name, const QVariant &value,
-                                    const QStringList &dataSetNames = {});
+                                    const QString &name, const QVariant &value, const QStringList &dataSetNames = {});
 
 // A number typed in the table: a decimal comma or point; false when it is not
 // a finite number.

@@ -15,10 +15,10 @@ namespace {
 
 struct Ctx {
     QPainter &p;
-    double k;          // painter units per mm
-    double fontScale;  // point size factor for the device
+    double k;         // painter units per mm
+    double fontScale; // point size factor for the device
     const RenderOptions &opt;
-    QString needle;    // folded highlight text
+    QString needle; // folded highlight text
 
     QRectF mm(const QRectF &r) const { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
     QPointF mm(const QPointF &pt) const { return QPointF(pt.x() * k, pt.y() * k); }

@@ -11,7 +11,7 @@ struct RenderOptions {
     // Text to mark (as the find command does); compared after Turkish case folding.
     QString highlight;
     QColor highlightColor = QColor(255, 230, 0, 160);
-    bool paintBackground = true;  // white sheet
+    bool paintBackground = true; // white sheet
 };
 
 // Paints one page with its top-left corner at the painter's origin, at

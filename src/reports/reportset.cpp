@@ -18,8 +18,8 @@ QString invoiceTitle(const ReportSet &set)
     db::Dataset *q = set.frFatura1.dataset();
     if (!q)
         throw db::Error(QStringLiteral("frFatura1 bir sorguya bağlı değil."));
-    return db::variantText(q->value(QStringLiteral("FATFISCARKOD"))) + QLatin1Char('_')
-        + db::variantText(q->value(QStringLiteral("FATFISEVRAKNO1")));
+    return db::variantText(q->value(QStringLiteral("FATFISCARKOD"))) + QLatin1Char('_') +
+           db::variantText(q->value(QStringLiteral("FATFISEVRAKNO1")));
 }
 
 void loadInvoicePrint(ReportSet &set)

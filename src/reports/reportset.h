@@ -38,7 +38,10 @@ struct ReportSet {
 };
 
 // The invoice design's fixed name, looked up in the current directory.
-inline QString invoiceDesignName() { return QStringLiteral("Fatura.frf"); }
+inline QString invoiceDesignName()
+{
+    return QStringLiteral("Fatura.frf");
+}
 
 // Print steps of the invoice list before the preview: loads "Fatura.frf"
 // (a missing file keeps the design) and sets the title to the current

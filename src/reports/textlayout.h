@@ -13,8 +13,8 @@ namespace tarvel::reports {
 
 struct TextLine {
     QString text;
-    double y = 0;      // mm from the top of the text block to the top of the line
-    double width = 0;  // natural width, mm
+    double y = 0;     // mm from the top of the text block to the top of the line
+    double width = 0; // natural width, mm
 };
 
 struct TextBlock {

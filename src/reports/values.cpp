@@ -127,8 +127,8 @@ bool toBool(const QVariant &v)
         return v.toDouble() != 0;
     if (v.typeId() == QMetaType::QString) {
         const QString s = turkishUpper(v.toString().trimmed());
-        if (s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("FALSE") || s == QStringLiteral("HAYIR")
-            || s == QLatin1String("F") || s == QLatin1String("H") || s == QLatin1String("N"))
+        if (s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("FALSE") || s == QStringLiteral("HAYIR") ||
+            s == QLatin1String("F") || s == QLatin1String("H") || s == QLatin1String("N"))
             return false;
         bool ok = false;
         const double d = s.toDouble(&ok);

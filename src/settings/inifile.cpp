@@ -1,8 +1,8 @@
 #include "inifile.h"
 
-#include "cp1254.h"
 #include "base/error.h"
 #include "base/savefile.h"
+#include "cp1254.h"
 
 #include <QDir>
 #include <QFile>

@@ -75,7 +75,6 @@ QString credentialPath(const QString &absolutePath, const PathRules &rules)
     return (root + u'\\' + parts.join(u'\\')).toUpper();
 }
 
-
 namespace {
 
 // Runs a started-to-be job to its end or the time-out. Returns false on a
@@ -159,6 +158,5 @@ std::unique_ptr<SecretStore> makeDefaultSecretStore()
 {
     return std::make_unique<KeychainSecretStore>();
 }
-
 
 } // namespace tarvel

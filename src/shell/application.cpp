@@ -2,14 +2,13 @@
 #include "base/version.h"
 
 #include "base/startup.h"
-#include "widgets/guard.h"
 #include "reports/fonts.h"
+#include "widgets/guard.h"
 
 namespace tarvel::app {
 
 Application::Application(int &argc, char **argv, ui::Prompter &prompter)
-    : QApplication(argc, argv)
-    , m_prompter(prompter)
+    : QApplication(argc, argv), m_prompter(prompter)
 {
     setApplicationName(QStringLiteral("Tarvel"));
     setApplicationDisplayName(QStringLiteral("Tarvel"));
@@ -32,8 +31,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 bool canShowWindows(QString *hint)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     Q_UNUSED(hint);

@@ -1,8 +1,5 @@
 #include "form_set.h"
 
-#include "settings/secretstore.h"
-#include "widgets/guard.h"
-#include "widgets/prompter.h"
 #include "browser/menuler.h"
 #include "browser/onkontrol_window.h"
 #include "connect/login_form.h"
@@ -12,6 +9,9 @@
 #include "mapping/muhgrup_window.h"
 #include "mapping/stokset_window.h"
 #include "reports/ui/reportsui.h"
+#include "settings/secretstore.h"
+#include "widgets/guard.h"
+#include "widgets/prompter.h"
 
 #include <QAction>
 #include <QWidget>
@@ -20,10 +20,8 @@ namespace tarvel::app {
 
 FormSet::FormSet(const QString &settingsFile, std::unique_ptr<SecretStore> secrets,
                  std::unique_ptr<ui::Prompter> prompter, QObject *parent)
-    : QObject(parent)
-    , m_file(settingsFile)
-    , m_secrets(secrets ? std::move(secrets) : std::make_unique<NoSecretStore>())
-    , m_prompter(std::move(prompter))
+    : QObject(parent), m_file(settingsFile),
+      m_secrets(secrets ? std::move(secrets) : std::make_unique<NoSecretStore>()), m_prompter(std::move(prompter))
 {
     // Creating the login dialog reads the settings file. The main window is
     // modal over it; the mapping editors are modal over the main window; the
@@ -102,12 +100,10 @@ void FormSet::wireMenus()
     on(m->OnKontrol1, [this] { OnKontrol1->runCheck(); });
     // What a double-click in the check window asks for.
     browser::OnKontrol *k = OnKontrol1;
-    connect(k, &browser::OnKontrol::mappingRequested, k, [this, k](const QString &logoCode) {
-        ui::guarded(*m_prompter, k, [&] { StokSET1->openAt(logoCode); });
-    });
-    connect(k, &browser::OnKontrol::customerRequested, k, [this, k](const QString &code) {
-        ui::guarded(*m_prompter, k, [&] { CariForm1->showCustomer(code); });
-    });
+    connect(k, &browser::OnKontrol::mappingRequested, k,
+            [this, k](const QString &logoCode) { ui::guarded(*m_prompter, k, [&] { StokSET1->openAt(logoCode); }); });
+    connect(k, &browser::OnKontrol::customerRequested, k,
+            [this, k](const QString &code) { ui::guarded(*m_prompter, k, [&] { CariForm1->showCustomer(code); }); });
     on(m->StokEtiketi1, [this] { reports::designStockLabel(Menuler1, m_reports, *m_prompter); });
     on(m->Fatura1, [this] { reports::designInvoice(Menuler1, m_reports, *m_prompter); });
 }

@@ -6,9 +6,9 @@
 // both connections, the settings values and the settings file, and the
 // prompter every window and report command asks the operator through.
 
-#include "settings/appsettings.h"
 #include "connect/session.h"
 #include "reports/reportset.h"
+#include "settings/appsettings.h"
 
 #include <QObject>
 #include <memory>

@@ -2,13 +2,13 @@
 // No command-line options; the settings file is the executable's path with
 // the extension ".INI". The process always ends with code 0.
 
-#include "shell/application.h"
-#include "shell/form_set.h"
+#include "connect/login_form.h"
 #include "settings/inifile.h"
 #include "settings/secretstore.h"
+#include "shell/application.h"
+#include "shell/form_set.h"
 #include "widgets/guard.h"
 #include "widgets/prompter.h"
-#include "connect/login_form.h"
 
 #include <QCoreApplication>
 #include <QDir>

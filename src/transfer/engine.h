@@ -123,8 +123,8 @@ private:
     Writer m_writer;
     TransferContext m_ctx;
     QList<InvoiceHeader> m_listed;
-    int m_at = 0;        // listed invoice the run is at
-    QString m_failure;   // the error of the invoice that failed, for the observer
+    int m_at = 0;      // listed invoice the run is at
+    QString m_failure; // the error of the invoice that failed, for the observer
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_running{false};
 };

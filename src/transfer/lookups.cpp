@@ -24,8 +24,8 @@ db::Params textMarkers(const QStringList &values, qsizetype from, qsizetype n, c
     db::Params params;
     params.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        params.append(db::Param{QLatin1String(prefix) + QString::number(i + 1), db::ParamType::Text,
-                                values.at(from + i)});
+        params.append(
+            db::Param{QLatin1String(prefix) + QString::number(i + 1), db::ParamType::Text, values.at(from + i)});
     return params;
 }
 
@@ -124,8 +124,8 @@ void Lookups::prepare(const QList<const InvoiceHeader *> &chunk)
     // Lines.
     db::Params refs;
     for (qsizetype i = 0; i < chunk.size(); ++i)
-        refs.append(db::Param{QStringLiteral("pID") + QString::number(i + 1), db::ParamType::Integer,
-                              chunk.at(i)->ref});
+        refs.append(
+            db::Param{QStringLiteral("pID") + QString::number(i + 1), db::ParamType::Integer, chunk.at(i)->ref});
     {
         const db::Snapshot s = m_source.selectAll(sql::linesOfInvoices(m_logo, int(chunk.size())), refs);
         for (const QVariantList &r : s.rows) {
@@ -229,10 +229,8 @@ void Lookups::prepare(const QList<const InvoiceHeader *> &chunk)
             p.append(db::Param{QStringLiteral("p") + QString::number(i + 1), db::ParamType::Text,
                                pattern(m_accountingGroups.at(start + i).first)});
         for (qsizetype i = 0; i < chunk.size(); ++i)
-            p.append(db::Param{QStringLiteral("r") + QString::number(i + 1), db::ParamType::Integer,
-                               chunk.at(i)->ref});
-        const db::Snapshot s =
-            m_source.selectAll(sql::accountingGroupMatches(m_logo, g, int(chunk.size())), p);
+            p.append(db::Param{QStringLiteral("r") + QString::number(i + 1), db::ParamType::Integer, chunk.at(i)->ref});
+        const db::Snapshot s = m_source.selectAll(sql::accountingGroupMatches(m_logo, g, int(chunk.size())), p);
         for (const QVariantList &r : s.rows) {
             const qint64 ref = variantInt(r.at(0));
             QString code = m_accountingCodes.value(ref);

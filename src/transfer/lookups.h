@@ -69,13 +69,13 @@ private:
     QList<QPair<QString, QString>> m_accountingGroups; // LOGO_KOD, MUH_KOD
     RefNos m_last;                                     // highest numbers standing
     QSet<QString> m_headers;
-    QHash<qint64, QList<InvoiceLine>> m_lines;        // of the chunk prepared last
-    QHash<qint64, QString> m_accountingCodes;         // of the chunk prepared last
-    QHash<qint64, QString> m_identityNos;             // by LOGO customer reference
-    QHash<QString, Customer> m_byTaxNo;               // found customers by number
+    QHash<qint64, QList<InvoiceLine>> m_lines; // of the chunk prepared last
+    QHash<qint64, QString> m_accountingCodes;  // of the chunk prepared last
+    QHash<qint64, QString> m_identityNos;      // by LOGO customer reference
+    QHash<QString, Customer> m_byTaxNo;        // found customers by number
     QHash<QString, Customer> m_byIdentity;
-    QSet<QString> m_askedTaxNos, m_askedIdentities;   // numbers already searched
-    QHash<QString, QPair<double, double>> m_totals;   // CARBORCTOP, CARBAKIYE the run wrote
+    QSet<QString> m_askedTaxNos, m_askedIdentities; // numbers already searched
+    QHash<QString, QPair<double, double>> m_totals; // CARBORCTOP, CARBAKIYE the run wrote
     QHash<QString, StockGroup> m_groups;
     QHash<QString, Card> m_stockCards;
     QHash<QString, Card> m_serviceCards;

@@ -8,13 +8,13 @@
 // Exit status: 0 done (with --check: nothing found), 1 a database or file
 // error (its text on stderr), 2 bad options, 3 (--check only) problems found.
 
-#include "settings/appsettings.h"
-#include "base/version.h"
-#include "settings/secretstore.h"
 #include "base/startup.h"
+#include "base/version.h"
 #include "connect/connect_command.h"
 #include "connect/session.h"
 #include "db/types.h"
+#include "settings/appsettings.h"
+#include "settings/secretstore.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
 #include "transfer/preflight_check.h"
@@ -258,7 +258,9 @@ int main(int argc, char *argv[])
         report.setSelection(request.month, request.series);
         transfer::TransferEngine engine(session, list);
         engine.options.dryRun = parser.isSet(dryRunOpt);
-        engine.options.batchWrites = parser.isSet(batchOpt) || transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
+        engine.options.batchWrites =
+            parser.isSet(batchOpt) ||
+            transfer::batchWritesSetting(ini.readText(transfer::kModeSection, transfer::kModeKey, QString()));
         engine.operatorName = parser.isSet(operatorOpt) ? parser.value(operatorOpt) : saved.SavedOperator;
         engine.observer = &report;
         {

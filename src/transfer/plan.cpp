@@ -290,15 +290,14 @@ Plan planInvoice(const InvoiceHeader &inv, const QList<InvoiceLine> &lines, cons
         .single(QStringLiteral("pKdvTut"), toSingle(vatSum))
         .dbl(QStringLiteral("pKalan"), inv.totalDiscounted);
     plan.steps.append(rowStep(ch.take()));
-    plan.steps.append(
-        updateStep(sql::accountVoucherCounter(), {intParam(QStringLiteral("pREFNO"), a.refNos.carFis)}));
+    plan.steps.append(updateStep(sql::accountVoucherCounter(), {intParam(QStringLiteral("pREFNO"), a.refNos.carFis)}));
 
     plan.newBorcTop = cust.borcTop + inv.grossTotal;
     plan.newBakiye = cust.bakiye + inv.grossTotal;
-    plan.steps.append(updateStep(sql::customerTotals(),
-                                 {db::Param{QStringLiteral("pBTop"), ParamType::Double, plan.newBorcTop},
-                                  db::Param{QStringLiteral("pBak"), ParamType::Double, plan.newBakiye},
-                                  db::Param{QStringLiteral("pKod"), ParamType::Text, cust.kod}}));
+    plan.steps.append(
+        updateStep(sql::customerTotals(), {db::Param{QStringLiteral("pBTop"), ParamType::Double, plan.newBorcTop},
+                                           db::Param{QStringLiteral("pBak"), ParamType::Double, plan.newBakiye},
+                                           db::Param{QStringLiteral("pKod"), ParamType::Text, cust.kod}}));
     return plan;
 }
 

@@ -39,8 +39,8 @@ struct Plan {
         PlannedUpdate update;
     };
     QList<Step> steps;
-    QStringList notes;   // log lines the invoice gives (mapping types), in line order
-    RefNos refNos;       // numbers the invoice takes
+    QStringList notes;     // log lines the invoice gives (mapping types), in line order
+    RefNos refNos;         // numbers the invoice takes
     double newBorcTop = 0; // customer totals after the invoice
     double newBakiye = 0;
     float lastLineVat = 0; // VAT amount of the invoice's last line (LineVatAmount)
@@ -55,12 +55,12 @@ struct LineAnswer {
 };
 
 struct Answers {
-    Customer customer;   // found
+    Customer customer; // found
     RefNos refNos;
     QString accountingCode;
     QList<LineAnswer> lines; // one per line, in order
     QString operatorName;
-    QDateTime runDate;       // FATFISDOVTAR
+    QDateTime runDate; // FATFISDOVTAR
 };
 
 // The card a line's mapping names: 'S' or empty a stock card, 'H' a service

@@ -442,8 +442,8 @@ QString bracketed(const ColumnItem &c)
     return name;
 }
 
-template <std::size_t N> constexpr ColumnTable table(const char *name, const char *head, const char *valuesWord,
-                                                      const ColumnItem (&cols)[N])
+template <std::size_t N>
+constexpr ColumnTable table(const char *name, const char *head, const char *valuesWord, const ColumnItem (&cols)[N])
 {
     return ColumnTable{name, head, valuesWord, cols, int(N)};
 }
@@ -557,10 +557,6 @@ QString logoStockList(const LogoNames &logo)
            logo.firmTable(QStringLiteral("SRVCARD")) + QStringLiteral(" where ACTIVE=0");
 }
 
-
-
-
-
 const ColumnTable &columnTable(Table t)
 {
     return kTables[int(t)];
@@ -664,8 +660,8 @@ QString linesOfInvoices(const LogoNames &logo, int n)
            items + QStringLiteral(".CODE FROM ") + items +
            QStringLiteral(" WHERE LOGICALREF=STOCKREF) WHEN LINETYPE=4 THEN (SELECT ") + srv +
            QStringLiteral(".CODE FROM ") + srv + QStringLiteral(" WHERE LOGICALREF=STOCKREF) END AS CODE FROM ") +
-           logo.periodTable(QStringLiteral("STLINE")) + QStringLiteral(" WHERE INVOICEREF IN (") +
-           markers("pID", n) + QStringLiteral(") ORDER BY INVOICEREF,INVOICELNNO");
+           logo.periodTable(QStringLiteral("STLINE")) + QStringLiteral(" WHERE INVOICEREF IN (") + markers("pID", n) +
+           QStringLiteral(") ORDER BY INVOICEREF,INVOICELNNO");
 }
 
 QString maxRefNos()
@@ -762,7 +758,5 @@ QString accountingGroupsAtStart()
 {
     return QStringLiteral("SELECT * FROM VRN_MUHGRUP");
 }
-
-
 
 } // namespace tarvel::transfer::sql

@@ -28,9 +28,7 @@ QString DbGrid::emptyText()
     return QStringLiteral("<Vrn Yazılım>");
 }
 
-DbGrid::DbGrid(db::Dataset *ds, QWidget *parent)
-    : QTableView(parent)
-    , m_model(new db::DatasetModel(ds, this))
+DbGrid::DbGrid(db::Dataset *ds, QWidget *parent) : QTableView(parent), m_model(new db::DatasetModel(ds, this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -13,8 +13,7 @@ namespace {
 // Ends a local event loop when the watched window is hidden or destroyed.
 class HideWatcher : public QObject {
 public:
-    HideWatcher(QWidget *w, QEventLoop *loop)
-        : m_loop(loop)
+    HideWatcher(QWidget *w, QEventLoop *loop) : m_loop(loop)
     {
         w->installEventFilter(this);
         connect(w, &QObject::destroyed, loop, &QEventLoop::quit);
@@ -43,17 +42,20 @@ void QtPrompter::error(QWidget *parent, const QString &text, const QString &titl
 
 bool QtPrompter::question(QWidget *parent, const QString &text, const QString &title)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 Prompter::Choice QtPrompter::questionWithCancel(QWidget *parent, const QString &text, const QString &title)
 {
     switch (QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Yes)) {
-    case QMessageBox::Yes: return Choice::Yes;
-    case QMessageBox::No: return Choice::No;
-    default: return Choice::Cancel; // Cancel, Escape or the close box
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel; // Cancel, Escape or the close box
     }
 }
 

@@ -5,14 +5,14 @@
 // at its LOGO code and on a customer problem the customer browser at the
 // first likely customer, the exports, and "Son Aktarım Raporu".
 
-#include "shell/form_set.h"
-#include "settings/secretstore.h"
 #include "browser/menuler.h"
 #include "browser/onkontrol_window.h"
 #include "demo_fixture.h"
 #include "lookup/cariform_window.h"
 #include "mapping/stokset_window.h"
 #include "recording_prompter.h"
+#include "settings/secretstore.h"
+#include "shell/form_set.h"
 
 #include <QAction>
 #include <QComboBox>

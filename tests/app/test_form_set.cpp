@@ -3,26 +3,26 @@
 // that open other windows, and the one place that shows an error that
 // escapes an event handler, also inside a modal loop.
 
-#include "shell/application.h"
-#include "shell/form_set.h"
-#include "settings/secretstore.h"
-#include "widgets/guard.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
+#include "demo_fixture.h"
 #include "lookup/cariform_window.h"
 #include "lookup/stoklist_window.h"
-#include "demo_fixture.h"
 #include "recording_prompter.h"
+#include "settings/secretstore.h"
+#include "shell/application.h"
+#include "shell/form_set.h"
+#include "widgets/guard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QMainWindow>
 #include <QDialog>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>

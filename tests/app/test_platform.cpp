@@ -58,27 +58,22 @@ void TestPlatform::credentialPathWindows_data()
     QTest::newRow("separators") << c << QStringLiteral("C:/Program Files//Tarvel/tarvel.INI") << true;
     QTest::newRow("dot and dot-dot") << c << QStringLiteral("C:\\Program Files\\.\\X\\..\\Tarvel\\tarvel.INI") << true;
     QTest::newRow("long-path prefix") << c << QStringLiteral("\\\\?\\C:\\Program Files\\Tarvel\\tarvel.INI") << true;
-    QTest::newRow("Turkish user name, case")
-        << QStringLiteral("C:\\Users\\Şükrü\\Tarvel\\tarvel.INI") << QStringLiteral("c:\\users\\ŞÜKRÜ\\tarvel\\TARVEL.ini")
-        << true;
-    QTest::newRow("UNC, case and separators")
-        << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI") << QStringLiteral("//SRV/PAYLAŞIM/tarvel/tarvel.ini")
-        << true;
-    QTest::newRow("UNC long-path prefix")
-        << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI")
-        << QStringLiteral("\\\\?\\UNC\\srv\\Paylaşım\\Tarvel\\tarvel.INI") << true;
+    QTest::newRow("Turkish user name, case") << QStringLiteral("C:\\Users\\Şükrü\\Tarvel\\tarvel.INI")
+                                             << QStringLiteral("c:\\users\\ŞÜKRÜ\\tarvel\\TARVEL.ini") << true;
+    QTest::newRow("UNC, case and separators") << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI")
+                                              << QStringLiteral("//SRV/PAYLAŞIM/tarvel/tarvel.ini") << true;
+    QTest::newRow("UNC long-path prefix") << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI")
+                                          << QStringLiteral("\\\\?\\UNC\\srv\\Paylaşım\\Tarvel\\tarvel.INI") << true;
     QTest::newRow("mapped drive and its share")
         << QStringLiteral("Z:\\Tarvel\\tarvel.INI") << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI") << true;
     QTest::newRow("mapped drive letter in small case")
         << QStringLiteral("z:/Tarvel/tarvel.INI") << QStringLiteral("\\\\SRV\\paylaşım\\tarvel\\tarvel.ini") << true;
     QTest::newRow("other local drive") << c << QStringLiteral("D:\\Program Files\\Tarvel\\tarvel.INI") << false;
     QTest::newRow("other folder") << c << QStringLiteral("C:\\Program Files\\Tarvel2\\tarvel.INI") << false;
-    QTest::newRow("other share")
-        << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI") << QStringLiteral("\\\\srv\\Yedek\\Tarvel\\tarvel.INI")
-        << false;
-    QTest::newRow("dot-dot stops at the share")
-        << QStringLiteral("\\\\srv\\Paylaşım\\..\\..\\tarvel.INI") << QStringLiteral("\\\\srv\\Paylaşım\\tarvel.INI")
-        << true;
+    QTest::newRow("other share") << QStringLiteral("\\\\srv\\Paylaşım\\Tarvel\\tarvel.INI")
+                                 << QStringLiteral("\\\\srv\\Yedek\\Tarvel\\tarvel.INI") << false;
+    QTest::newRow("dot-dot stops at the share") << QStringLiteral("\\\\srv\\Paylaşım\\..\\..\\tarvel.INI")
+                                                << QStringLiteral("\\\\srv\\Paylaşım\\tarvel.INI") << true;
 }
 
 void TestPlatform::credentialPathWindows()
@@ -97,8 +92,8 @@ void TestPlatform::credentialPathElsewhereKeepsCase()
     PathRules posix;
     QCOMPARE(credentialPath(QStringLiteral("/srv/tarvel/./x/../tarvel.INI"), posix),
              QStringLiteral("/srv/tarvel/tarvel.INI"));
-    QVERIFY(credentialPath(QStringLiteral("/srv/Tarvel/tarvel.INI"), posix)
-            != credentialPath(QStringLiteral("/srv/tarvel/tarvel.INI"), posix));
+    QVERIFY(credentialPath(QStringLiteral("/srv/Tarvel/tarvel.INI"), posix) !=
+            credentialPath(QStringLiteral("/srv/tarvel/tarvel.INI"), posix));
 }
 
 // The file's name is taken by something else for a moment (here a folder of

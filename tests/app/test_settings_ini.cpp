@@ -1,9 +1,9 @@
 // The INI file layer: code page, lookups, what a write changes and what it
 // must leave alone, failed writes, and files that are not what they should be.
 
+#include "db/types.h"
 #include "settings/cp1254.h"
 #include "settings/inifile.h"
-#include "db/types.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The settings values: defaults, reading a file, the order of the writes after
 // a connect and after a list load, and where the passwords go.
 
+#include "db/types.h"
 #include "settings/appsettings.h"
 #include "settings/secretstore.h"
-#include "db/types.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,8 +13,8 @@ namespace tarvel::test {
 
 class DemoFixture {
 public:
-    static constexpr const char *Firm = "010";   // LOGO firm number of the demo
-    static constexpr const char *Period = "04";  // LOGO period number of the demo
+    static constexpr const char *Firm = "010";  // LOGO firm number of the demo
+    static constexpr const char *Period = "04"; // LOGO period number of the demo
     static constexpr const char *LogoDatabase = "LOGO";
     static constexpr const char *EtaDatabase = "ETA_DEMO_2024";
 

@@ -74,8 +74,8 @@ public:
     {
         if (m_watch.bypassed.isEmpty())
             return;
-        QTest::qFail(qPrintable(QStringLiteral("a window showed a dialog past its prompter: ")
-                                + m_watch.bypassed.join(QStringLiteral(", "))),
+        QTest::qFail(qPrintable(QStringLiteral("a window showed a dialog past its prompter: ") +
+                                m_watch.bypassed.join(QStringLiteral(", "))),
                      __FILE__, __LINE__);
         m_watch.bypassed.clear();
     }
@@ -160,8 +160,8 @@ private:
         {
             if (e->type() == QEvent::Show && (qobject_cast<QMessageBox *>(o) || qobject_cast<QFileDialog *>(o))) {
                 auto *dlg = static_cast<QDialog *>(o);
-                bypassed.append(QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" \"")
-                                + dlg->windowTitle() + QLatin1Char('"'));
+                bypassed.append(QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" \"") +
+                                dlg->windowTitle() + QLatin1Char('"'));
                 QTimer::singleShot(0, dlg, [d = QPointer<QDialog>(dlg)] {
                     if (d)
                         d->reject();

@@ -2,15 +2,14 @@
 // checks, the lines that follow the invoice cursor, the transfer marks and a
 // transfer run started from the window.
 
-#include "settings/inifile.h"
-#include "widgets/dbgrid.h"
 #include "browser/browser_texts.h"
 #include "browser/menuler.h"
 #include "demo_fixture.h"
 #include "recording_prompter.h"
+#include "settings/inifile.h"
+#include "widgets/dbgrid.h"
 
 #include <QAction>
-#include <QSemaphore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,10 +18,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -174,14 +174,15 @@ void TestMainWindow::layout()
     QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("LOGO  FATURA"));
     QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("LOG"));
     QCOMPARE(headers(e.invoices()),
-             (QStringList{"LOGICALREF", "TRCODE", "FICHENO", "DATE_", "CODE", "DEFINITION_", "ADDR1", "ADDR2", "CITY",
-                          "COUNTRY", "TELNRS1", "FAXNR", "TAXNR", "TAXOFFICE", "TOTALDISCOUNTED", "TOTALVAT",
-                          "GROSSTOTAL", "NETTOTAL", "GENEXP1", "SENDCNT", "EINVOICETYP"}));
+             (QStringList{
+                 "LOGICALREF",      "TRCODE",   "FICHENO",    "DATE_",    "CODE",    "DEFINITION_", "ADDR1",
+                 "ADDR2",           "CITY",     "COUNTRY",    "TELNRS1",  "FAXNR",   "TAXNR",       "TAXOFFICE",
+                 "TOTALDISCOUNTED", "TOTALVAT", "GROSSTOTAL", "NETTOTAL", "GENEXP1", "SENDCNT",     "EINVOICETYP"}));
     const QStringList lineCols = headers(e.lines());
     QCOMPARE(lineCols.size(), 65);
     QCOMPARE(lineCols.mid(0, 6), (QStringList{"LOGICALREF", "LINETYPE", "TRCODE", "CODE", "NAME", "STOCKREF"}));
-    QCOMPARE(lineCols.mid(60), (QStringList{"PRODORDERTYP", "SUBCONTORDERREF", "QPRODFCTYP", "PRDORDSLPLNRESERVE",
-                                            "GTIPCODE"}));
+    QCOMPARE(lineCols.mid(60),
+             (QStringList{"PRODORDERTYP", "SUBCONTORDERREF", "QPRODFCTYP", "PRDORDSLPLNRESERVE", "GTIPCODE"}));
     QCOMPARE(w.cxGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(w.cxGrid2->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!w.cxGrid2->showGrid()); // vertical lines only, drawn per cell
@@ -247,13 +248,27 @@ void TestMainWindow::load_data()
     QTest::addColumn<int>("monthNo");
     QTest::addColumn<int>("cap");
 
-    QTest::newRow("unsent B of March") << "B" << " 3-MART" << false << "100" << "B" << 3 << 100;
-    QTest::newRow("every series") << "" << " 3-MART" << false << "100" << "" << 3 << 100;
-    QTest::newRow("marked ones") << "B" << " 3-MART" << true << "100" << "B" << 3 << 100;
-    QTest::newRow("month typed as a number") << "B" << "3" << false << "100" << "B" << 3 << 100;
-    QTest::newRow("two-digit month, lower case") << "B" << "02-şubat" << false << "100" << "B" << 2 << 100;
-    QTest::newRow("count caps the list") << "B" << " 3-MART" << false << "3" << "B" << 3 << 3;
-    QTest::newRow("nothing matches") << "Z" << " 3-MART" << false << "100" << "Z" << 3 << 100;
+    QTest::newRow("unsent B of March") << "B"
+                                       << " 3-MART" << false << "100"
+                                       << "B" << 3 << 100;
+    QTest::newRow("every series") << ""
+                                  << " 3-MART" << false << "100"
+                                  << "" << 3 << 100;
+    QTest::newRow("marked ones") << "B"
+                                 << " 3-MART" << true << "100"
+                                 << "B" << 3 << 100;
+    QTest::newRow("month typed as a number") << "B"
+                                             << "3" << false << "100"
+                                             << "B" << 3 << 100;
+    QTest::newRow("two-digit month, lower case") << "B"
+                                                 << "02-şubat" << false << "100"
+                                                 << "B" << 2 << 100;
+    QTest::newRow("count caps the list") << "B"
+                                         << " 3-MART" << false << "3"
+                                         << "B" << 3 << 3;
+    QTest::newRow("nothing matches") << "Z"
+                                     << " 3-MART" << false << "100"
+                                     << "Z" << 3 << 100;
 }
 
 void TestMainWindow::load()
@@ -275,9 +290,9 @@ void TestMainWindow::load()
 
     QVERIFY2(e.prompter.errors().isEmpty(), qPrintable(e.prompter.errors().join('\n')));
     QCOMPARE(e.listedRefs(), expected);
-    QCOMPARE(e.log().mid(1), (QStringList{"ETA SQL Stok Kartı Sorgulandı.", "Stok Grubu Sorgulandı.",
-                                          "LOGO Stok Kartı Sorgulandı. ",
-                                          QString::number(expected.size()) + " ADET Aktarılacak Fatura Bulundu."}));
+    QCOMPARE(e.log().mid(1),
+             (QStringList{"ETA SQL Stok Kartı Sorgulandı.", "Stok Grubu Sorgulandı.", "LOGO Stok Kartı Sorgulandı. ",
+                          QString::number(expected.size()) + " ADET Aktarılacak Fatura Bulundu."}));
     // List loaded.
     QVERIFY(!e.win.RzToolButton1->isEnabled());
     QVERIFY(e.win.RzToolButton2->isEnabled());
@@ -285,9 +300,9 @@ void TestMainWindow::load()
     // The lines are those of the first invoice (reference 0 for an empty list).
     const qint64 first = expected.isEmpty() ? 0 : expected.first();
     QVERIFY(e.win.invoiceList().linesBelongTo(first));
-    QCOMPARE(e.lines()->rowCount(),
-             e.fx.logoValue(QStringLiteral("SELECT COUNT(*) FROM LG_010_04_STLINE WHERE INVOICEREF=%1").arg(first))
-                 .toInt());
+    QCOMPARE(
+        e.lines()->rowCount(),
+        e.fx.logoValue(QStringLiteral("SELECT COUNT(*) FROM LG_010_04_STLINE WHERE INVOICEREF=%1").arg(first)).toInt());
     QCOMPARE(e.prompter.busyDepth, 0);
     QVERIFY(e.prompter.busyShown > 0);
 
@@ -317,15 +332,41 @@ void TestMainWindow::refusedBeforeAnyQuery_data()
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("count not a number") << "abc" << " 3-MART" << "010" << "04" << "Fatura adedi geçersiz";
-    QTest::newRow("count zero") << "0" << " 3-MART" << "010" << "04" << "Fatura adedi geçersiz";
-    QTest::newRow("count carrying SQL") << "100) * FROM LG_010_04_INVOICE --" << " 3-MART" << "010" << "04"
+    QTest::newRow("count not a number") << "abc"
+                                        << " 3-MART"
+                                        << "010"
+                                        << "04"
                                         << "Fatura adedi geçersiz";
-    QTest::newRow("month not chosen") << "100" << "Ay Seç" << "010" << "04" << "Ay seçimi geçersiz";
-    QTest::newRow("month 13") << "100" << "13-XIII" << "010" << "04" << "Ay seçimi geçersiz";
-    QTest::newRow("firm carrying SQL") << "100" << " 3-MART" << "010_04_INVOICE; DELETE FROM X; --" << "04"
+    QTest::newRow("count zero") << "0"
+                                << " 3-MART"
+                                << "010"
+                                << "04"
+                                << "Fatura adedi geçersiz";
+    QTest::newRow("count carrying SQL") << "100) * FROM LG_010_04_INVOICE --"
+                                        << " 3-MART"
+                                        << "010"
+                                        << "04"
+                                        << "Fatura adedi geçersiz";
+    QTest::newRow("month not chosen") << "100"
+                                      << "Ay Seç"
+                                      << "010"
+                                      << "04"
+                                      << "Ay seçimi geçersiz";
+    QTest::newRow("month 13") << "100"
+                              << "13-XIII"
+                              << "010"
+                              << "04"
+                              << "Ay seçimi geçersiz";
+    QTest::newRow("firm carrying SQL") << "100"
+                                       << " 3-MART"
+                                       << "010_04_INVOICE; DELETE FROM X; --"
+                                       << "04"
                                        << "LOGO firma numarası";
-    QTest::newRow("period not digits") << "100" << " 3-MART" << "010" << "4a" << "LOGO dönem numarası";
+    QTest::newRow("period not digits") << "100"
+                                       << " 3-MART"
+                                       << "010"
+                                       << "4a"
+                                       << "LOGO dönem numarası";
 }
 
 void TestMainWindow::refusedBeforeAnyQuery()
@@ -380,7 +421,8 @@ void TestMainWindow::failedLoadKeepsState()
     e.load(QStringLiteral("B"), QStringLiteral(" 4-NİSAN"));
 
     QCOMPARE(e.prompter.errors().size(), 1);
-    QVERIFY2(e.prompter.errors().first().contains(QLatin1String("VRN_STKGRUP")), qPrintable(e.prompter.errors().first()));
+    QVERIFY2(e.prompter.errors().first().contains(QLatin1String("VRN_STKGRUP")),
+             qPrintable(e.prompter.errors().first()));
     QCOMPARE(e.listedRefs(), before);
     QVERIFY(e.win.RzToolButton2->isEnabled());
     QCOMPARE(e.log().last(), QStringLiteral("ETA SQL Stok Kartı Sorgulandı."));
@@ -458,7 +500,8 @@ void TestMainWindow::marks()
     const int row = e.invoices()->rowCount() - 1;
     e.moveTo(row);
     const qint64 ref = e.listedRefs().at(row);
-    const QList<QVariantList> before = e.fx.logoRows(QStringLiteral("SELECT * FROM LG_010_04_INVOICE ORDER BY LOGICALREF"));
+    const QList<QVariantList> before =
+        e.fx.logoRows(QStringLiteral("SELECT * FROM LG_010_04_INVOICE ORDER BY LOGICALREF"));
     const qint64 linesBefore = e.session.source.statementCount();
     QStringList sent;
     e.session.source.setTraceSink([&sent](const QString &sql, const db::Params &) { sent << sql; });
@@ -471,9 +514,11 @@ void TestMainWindow::marks()
     QVERIFY2(sent.first().startsWith(QLatin1String("UPDATE")) && sent.first().contains(QLatin1String("SENDCNT")),
              qPrintable(sent.first()));
     QCOMPARE(e.session.source.statementCount(), linesBefore + 1);
-    const QList<QVariantList> after = e.fx.logoRows(QStringLiteral("SELECT * FROM LG_010_04_INVOICE ORDER BY LOGICALREF"));
-    QCOMPARE(e.fx.logoValue(QStringLiteral("SELECT SENDCNT FROM LG_010_04_INVOICE WHERE LOGICALREF=%1").arg(ref)).toInt(),
-             value);
+    const QList<QVariantList> after =
+        e.fx.logoRows(QStringLiteral("SELECT * FROM LG_010_04_INVOICE ORDER BY LOGICALREF"));
+    QCOMPARE(
+        e.fx.logoValue(QStringLiteral("SELECT SENDCNT FROM LG_010_04_INVOICE WHERE LOGICALREF=%1").arg(ref)).toInt(),
+        value);
     // Every other value of the table is as it was.
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < after.size(); ++i)
@@ -531,9 +576,8 @@ void TestMainWindow::transferRun()
                        .toInt();
     QVERIFY(written > 0);
     const QString seen = QString::number(refs.size());
-    QCOMPARE(e.prompter.informations(),
-             QStringList{"Toplam:" + seen + " fatura    /   Kayıt Yapılan: " + QString::number(written) + " fatura \r"
-                         + "İşlem Tamamlandı!"});
+    QCOMPARE(e.prompter.informations(), QStringList{"Toplam:" + seen + " fatura    /   Kayıt Yapılan: " +
+                                                    QString::number(written) + " fatura \r" + "İşlem Tamamlandı!"});
     QCOMPARE(e.log().mid(e.log().size() - 3, 2),
              (QStringList{"Toplam:" + seen + " Kayıt: " + QString::number(written), "İşlem Tamamlandı."}));
     QVERIFY(e.log().last().startsWith(QStringLiteral("Aktarım raporu: ")));
@@ -593,8 +637,8 @@ void TestMainWindow::stoppingARun()
             &e.win,
             [&e, how, &handled, &repainted, &browsersOff, &loadOff] {
                 repainted = !e.win.grab().isNull();
-                browsersOff = !e.win.CariBul1->isEnabled() && !e.win.StokBul1->isEnabled() &&
-                              !e.win.FaturaBul1->isEnabled();
+                browsersOff =
+                    !e.win.CariBul1->isEnabled() && !e.win.StokBul1->isEnabled() && !e.win.FaturaBul1->isEnabled();
                 loadOff = !e.win.RzToolButton1->isEnabled() && !e.win.RzToolButton2->isEnabled();
                 if (how == QLatin1String("stop"))
                     QTest::mouseClick(e.win.StopButton, Qt::LeftButton);

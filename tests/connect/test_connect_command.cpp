@@ -1,8 +1,8 @@
 // The connect command on embedded databases: what it opens, with which
 // values, what it remembers, and where it stops when a step fails.
 
-#include "settings/secretstore.h"
 #include "connect/connect_command.h"
+#include "settings/secretstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // "Bağlan" reaches the main window, what a failed connect shows, and what a
 // second connect does to the main window's lists.
 
-#include "settings/inifile.h"
-#include "settings/secretstore.h"
-#include "widgets/dbgrid.h"
-#include "shell/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "demo_fixture.h"
 #include "recording_prompter.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
+#include "shell/form_set.h"
+#include "widgets/dbgrid.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,8 +45,8 @@ struct Env {
     browser::Menuler main{session, ini, prompter, &login};
 
     explicit Env(const QString &settingsFile = {})
-        : ini(settingsFile.isEmpty() ? fx.settingsFile() : settingsFile)
-        , login(session, settings, ini, secrets, prompter)
+        : ini(settingsFile.isEmpty() ? fx.settingsFile() : settingsFile),
+          login(session, settings, ini, secrets, prompter)
     {
         QObject::connect(&login, &LoginForm::connected,
                          [this] { app::FormSet::showMainWindow(main, settings, prompter); });
@@ -165,7 +165,8 @@ void TestLoginForm::settingsNotWrittenStillConnects()
     const test::RecordingPrompter::Box &box = e.prompter.boxes.first();
     QCOMPARE(box.kind, QStringLiteral("information"));
     QCOMPARE(box.title, QStringLiteral("Ayarlar kaydedilemedi"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Bağlantılar açıldı, ancak ayarlar kaydedilemedi")), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Bağlantılar açıldı, ancak ayarlar kaydedilemedi")),
+             qPrintable(box.text));
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(e.ini.fileName())), qPrintable(box.text));
     QCOMPARE(readBytes(e.ini.fileName()), before);
 }
@@ -177,11 +178,26 @@ void TestLoginForm::failures_data()
     QTest::addColumn<QString>("etaStatement");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("target database missing") << "cxFirma" << "YOK" << "" << "ETA_YOK_2024";
-    QTest::newRow("target name empty") << "cxDonem" << "" << "" << "ETA_DEMO_";
-    QTest::newRow("target name with a quote") << "cxFirma" << "DE'MO" << "" << "ETA firma kodu";
-    QTest::newRow("LOGO database missing") << "cxFirma2" << "LOGO2" << "" << "LOGO2";
-    QTest::newRow("price types missing") << "" << "" << "DROP TABLE STKFIYTIP" << "STKFIYTIP";
+    QTest::newRow("target database missing") << "cxFirma"
+                                             << "YOK"
+                                             << ""
+                                             << "ETA_YOK_2024";
+    QTest::newRow("target name empty") << "cxDonem"
+                                       << ""
+                                       << ""
+                                       << "ETA_DEMO_";
+    QTest::newRow("target name with a quote") << "cxFirma"
+                                              << "DE'MO"
+                                              << ""
+                                              << "ETA firma kodu";
+    QTest::newRow("LOGO database missing") << "cxFirma2"
+                                           << "LOGO2"
+                                           << ""
+                                           << "LOGO2";
+    QTest::newRow("price types missing") << ""
+                                         << ""
+                                         << "DROP TABLE STKFIYTIP"
+                                         << "STKFIYTIP";
 }
 
 void TestLoginForm::failures()
@@ -219,11 +235,13 @@ void TestLoginForm::passwordsNeverShown()
     e.login.cxFirma2->setText(QStringLiteral("Gizli.123"));
     QTest::mouseClick(e.login.OkButton, Qt::LeftButton);
     QCOMPARE(e.prompter.errors().size(), 1);
-    QVERIFY2(!e.prompter.errors().first().contains(QLatin1String("Gizli.123")), qPrintable(e.prompter.errors().first()));
+    QVERIFY2(!e.prompter.errors().first().contains(QLatin1String("Gizli.123")),
+             qPrintable(e.prompter.errors().first()));
     QVERIFY(e.prompter.errors().first().contains(QLatin1String("****")));
 
-    QCOMPARE(connect::maskSecrets(QStringLiteral("a pw1 b pw12 c"), {QStringLiteral("pw1"), QStringLiteral("pw12"), {}}),
-             QStringLiteral("a **** b **** c"));
+    QCOMPARE(
+        connect::maskSecrets(QStringLiteral("a pw1 b pw12 c"), {QStringLiteral("pw1"), QStringLiteral("pw12"), {}}),
+        QStringLiteral("a **** b **** c"));
 }
 
 void TestLoginForm::enterDoesNotConnect()

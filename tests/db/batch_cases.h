@@ -67,11 +67,11 @@ inline void addBatchCases()
 
     // The same names, in other orders, with other values, one used twice.
     BatchCase sameNames;
-    sameNames.statements = {
-        {insert.arg(1), {integer("k", 5), text("v", QStringLiteral("a"))}},
-        {QStringLiteral("INSERT INTO batch_rows (stmt, k, v) VALUES (:k, :k, :v)"),
-         {text("v", QStringLiteral("b")), integer("k", 2)}},
-        {QStringLiteral("UPDATE batch_rows SET v = :v WHERE k = :k"), {integer("k", 5), text("v", QStringLiteral("c"))}}};
+    sameNames.statements = {{insert.arg(1), {integer("k", 5), text("v", QStringLiteral("a"))}},
+                            {QStringLiteral("INSERT INTO batch_rows (stmt, k, v) VALUES (:k, :k, :v)"),
+                             {text("v", QStringLiteral("b")), integer("k", 2)}},
+                            {QStringLiteral("UPDATE batch_rows SET v = :v WHERE k = :k"),
+                             {integer("k", 5), text("v", QStringLiteral("c"))}}};
     sameNames.rows = QStringList{QStringLiteral("1|5|c"), QStringLiteral("2|2|b")};
     sameNames.odbcRequests = 1;
     sameNames.embeddedRequests = 3;
@@ -160,7 +160,8 @@ inline void runBatchCase(db::Connection &c, const BatchCase &batch, const QStrin
         QStringList seen;
         const db::Snapshot inside = c.selectAll(QStringLiteral("SELECT stmt, k, v FROM batch_rows ORDER BY stmt, k"));
         for (const QVariantList &row : inside.rows)
-            seen << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') + row.at(2).toString();
+            seen << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') +
+                        row.at(2).toString();
         c.rollback();
         c.setTraceSink({});
         QCOMPARE(seen, batch.rowsBeforeRollback);

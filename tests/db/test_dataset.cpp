@@ -191,7 +191,8 @@ private slots:
         for (int i = 0; i < 300; ++i) {
             ds.moveTo(i);
             QCOMPARE(ds.asInt(QStringLiteral("ID")), qint64(i));
-            QCOMPARE(ds.asText(QStringLiteral("K")), i == 200 ? QStringLiteral("changed") : QStringLiteral("k%1").arg(i % 3));
+            QCOMPARE(ds.asText(QStringLiteral("K")),
+                     i == 200 ? QStringLiteral("changed") : QStringLiteral("k%1").arg(i % 3));
             QCOMPARE(ds.asText(QStringLiteral("U")), QStringLiteral("u%1").arg(i));
             QCOMPARE(ds.isNull(QStringLiteral("N")), i % 2 == 0);
         }
@@ -202,18 +203,20 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("integer") << int(ParamType::Integer) << QVariant(qint64(2147483648LL)) << QVariant(qlonglong(2147483648LL));
+        QTest::newRow("integer") << int(ParamType::Integer) << QVariant(qint64(2147483648LL))
+                                 << QVariant(qlonglong(2147483648LL));
         QTest::newRow("double") << int(ParamType::Double) << QVariant(1.1) << QVariant(1.1);
         QTest::newRow("single") << int(ParamType::Single) << QVariant(1.1) << QVariant(1.100000023841858);
-        QTest::newRow("text") << int(ParamType::Text) << QVariant(QStringLiteral("Işık İğne ş'ç")) << QVariant(QStringLiteral("Işık İğne ş'ç"));
+        QTest::newRow("text") << int(ParamType::Text) << QVariant(QStringLiteral("Işık İğne ş'ç"))
+                              << QVariant(QStringLiteral("Işık İğne ş'ç"));
         QTest::newRow("datetime") << int(ParamType::DateTime)
                                   << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 4, 5, 120)))
                                   << QVariant(QStringLiteral("2024-02-29 13:04:05.120"));
-        QTest::newRow("datetime whole second") << int(ParamType::DateTime)
-                                               << QVariant(QDateTime(QDate(2024, 12, 1), QTime(0, 0)))
-                                               << QVariant(QStringLiteral("2024-12-01 00:00:00"));
-        QTest::newRow("text outside latin") << int(ParamType::Text) << QVariant(QStringLiteral("€ 😀 ğ"))
-                                            << QVariant(QStringLiteral("€ 😀 ğ"));
+        QTest::newRow("datetime whole second")
+            << int(ParamType::DateTime) << QVariant(QDateTime(QDate(2024, 12, 1), QTime(0, 0)))
+            << QVariant(QStringLiteral("2024-12-01 00:00:00"));
+        QTest::newRow("text outside latin")
+            << int(ParamType::Text) << QVariant(QStringLiteral("€ 😀 ğ")) << QVariant(QStringLiteral("€ 😀 ğ"));
         QTest::newRow("null text") << int(ParamType::Text) << QVariant() << QVariant();
     }
     void typedParametersRoundTrip()
@@ -223,7 +226,8 @@ private slots:
         QFETCH(QVariant, expected);
         Connection c;
         c.open(m_params);
-        const QVariant got = c.selectValue(QStringLiteral("SELECT :p AS V"), {Param{QStringLiteral("p"), ParamType(type), value}});
+        const QVariant got =
+            c.selectValue(QStringLiteral("SELECT :p AS V"), {Param{QStringLiteral("p"), ParamType(type), value}});
         QCOMPARE(got.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(got, expected);
@@ -270,7 +274,8 @@ private slots:
         QCOMPARE(ds.recordCount(), 2);
         const qint64 id = ds.asInt("Id");
         QVERIFY(id > 1);
-        QCOMPARE(c.selectValue(QStringLiteral("SELECT CODE FROM G WHERE Id=:i"), {Param{"i", ParamType::Integer, id}}).toString(),
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT CODE FROM G WHERE Id=:i"), {Param{"i", ParamType::Integer, id}})
+                     .toString(),
                  QStringLiteral("B"));
         ds.deleteCurrent();
         QCOMPARE(ds.recordCount(), 1);

@@ -2,11 +2,11 @@
 // system sends is rewritten, prepared and run on a real database file, and the
 // rewriting rules are checked one by one.
 
+#include "connect/connect_command.h"
 #include "db/dataset.h"
 #include "db/dialect.h"
 #include "db/sqlite_functions.h"
 #include "db/types.h"
-#include "connect/connect_command.h"
 #include "lookup/customer_lookup.h"
 #include "lookup/invoice_lookup.h"
 #include "lookup/stock_lookup.h"
@@ -90,14 +90,19 @@ public:
             const QVariant v = values.value(name, fallback);
             switch (v.typeId()) {
             case QMetaType::Int:
-            case QMetaType::LongLong: sqlite3_bind_int64(st, i, v.toLongLong()); break;
-            case QMetaType::Double: sqlite3_bind_double(st, i, v.toDouble()); break;
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(st, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(st, i, v.toDouble());
+                break;
             case QMetaType::QString: {
                 const QByteArray t = v.toString().toUtf8();
                 sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: sqlite3_bind_null(st, i);
+            default:
+                sqlite3_bind_null(st, i);
             }
         }
         Rows r;
@@ -108,10 +113,17 @@ public:
             QVariantList row;
             for (int i = 0; i < r.columns.size(); ++i) {
                 switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(st, i))); break;
-                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, i)); break;
-                case SQLITE_NULL: row << QVariant(); break;
-                default: row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+                case SQLITE_INTEGER:
+                    row << QVariant(qlonglong(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
                 }
             }
             r.rows << row;
@@ -236,8 +248,8 @@ QString declaredTable(const QString &name, const QStringList &columns)
     QStringList defs;
     for (const QString &c : columns)
         defs << c + (c.contains(QLatin1String("REFNO")) ? QLatin1String(" int") : QLatin1String(" nvarchar(80)"));
-    return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", "))
-        + QStringLiteral(");\n");
+    return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+           QStringLiteral(");\n");
 }
 
 } // namespace
@@ -330,10 +342,13 @@ QList<std::pair<QString, QString>> writerStatements()
     const auto add = [&](const char *how, qsizetype i, const QString &text) {
         if (!seen.contains(text)) {
             seen << text;
-            out.append({QStringLiteral("%1 %2: %3").arg(QLatin1String(how)).arg(i + 1).arg(
-                            text.section(QRegularExpression(QStringLiteral("[\\s(]+")), 0, 2,
-                                         QString::SectionSkipEmpty).simplified()),
-                        text});
+            out.append(
+                {QStringLiteral("%1 %2: %3")
+                     .arg(QLatin1String(how))
+                     .arg(i + 1)
+                     .arg(text.section(QRegularExpression(QStringLiteral("[\\s(]+")), 0, 2, QString::SectionSkipEmpty)
+                              .simplified()),
+                 text});
         }
     };
     for (qsizetype i = 0; i < plan.steps.size(); ++i) {
@@ -512,7 +527,8 @@ void TestDialect::invoiceList()
     QFETCH(QString, error);
 
     Database db(m_fixture);
-    const QVariantMap values{{QStringLiteral("pTrans"), sent}, {QStringLiteral("pSeri"), QStringLiteral("B%")},
+    const QVariantMap values{{QStringLiteral("pTrans"), sent},
+                             {QStringLiteral("pSeri"), QStringLiteral("B%")},
                              {QStringLiteral("pAY"), month}};
     try {
         const Rows r = db.run(sql::invoiceList(logo, count.toInt()), values);
@@ -536,27 +552,39 @@ void TestDialect::firstRowOnly_data()
     QTest::addColumn<QVariant>("expected");
 
     QTest::newRow("mapping, TOP (1)") << "SELECT TOP (1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod "
-                                      << "pKod" << "X1" << "E_KOD" << QVariant(QStringLiteral("E1"));
+                                      << "pKod"
+                                      << "X1"
+                                      << "E_KOD" << QVariant(QStringLiteral("E1"));
     QTest::newRow("mapping, TOP(1)") << "SELECT TOP(1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod "
-                                     << "pKod" << "X1" << "E_KOD" << QVariant(QStringLiteral("E1"));
+                                     << "pKod"
+                                     << "X1"
+                                     << "E_KOD" << QVariant(QStringLiteral("E1"));
     QTest::newRow("mapping, none") << "SELECT TOP (1) * FROM VRN_STKGRUP WHERE B_KOD=:pKod "
-                                   << "pKod" << "NONE" << "E_KOD" << QVariant();
+                                   << "pKod"
+                                   << "NONE"
+                                   << "E_KOD" << QVariant();
     QTest::newRow("service card renamed")
         << "SELECT TOP (1) HIZKOD AS STKKOD,HIZADI AS STKCINSI,HIZBIRIM AS STKBIRIM FROM HIZMET WHERE HIZKOD=:pKod "
-        << "pKod" << "HZ01" << "STKBIRIM" << QVariant(QStringLiteral("SAAT"));
+        << "pKod"
+        << "HZ01"
+        << "STKBIRIM" << QVariant(QStringLiteral("SAAT"));
     QTest::newRow("customer of two with one tax number")
         << QStringLiteral(
-        "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE CARVERHESNO=:pVDNO "
-           ) << "pVDNO" << "1234567890" << "ADRTEL1" << QVariant(QStringLiteral("555"));
+               "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
+               "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
+               "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE CARVERHESNO=:pVDNO ")
+        << "pVDNO"
+        << "1234567890"
+        << "ADRTEL1" << QVariant(QStringLiteral("555"));
     QTest::newRow("customer by identity number")
-        << QStringLiteral(
-        "Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
-        "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
-        "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE KIMLIKLER.KIMMERNISNO=:pkmNO "
-        " "
-           ) << "pkmNO" << "11111111111" << "CARKOD" << QVariant(QStringLiteral("XY01"));
+        << QStringLiteral("Select TOP 1 *,ADRESLER.ADRTEL1,ADRESLER.ADRADRES1,ADRESLER.ADRADRES2 From CARKART "
+                          "With (NOLOCK) Left Join ADRESLER With (NOLOCK) On (CARKART.CARKOD=ADRESLER.ADRKOD1 "
+                          "AND ADRITEMNO=1) LEFT JOIN KIMLIKLER ON CARKART.CARKOD=KIMLIKLER.KIMKOD WHERE "
+                          "KIMLIKLER.KIMMERNISNO=:pkmNO "
+                          " ")
+        << "pkmNO"
+        << "11111111111"
+        << "CARKOD" << QVariant(QStringLiteral("XY01"));
 }
 
 // TOP 1 / TOP (1) / TOP(1) lookups return at most the first row.
@@ -593,16 +621,16 @@ void TestDialect::searches_data()
                                              << QVariantList{QStringLiteral("AB01"), QStringLiteral("AB02")};
     QTest::newRow("title with dotted i") << CustomerLookup::titleSearchQuery() << title("şir") << "CARKOD"
                                          << QVariantList{QStringLiteral("AB01")};
-    QTest::newRow("title with dotless i") << CustomerLookup::titleSearchQuery() << title("ırm") << "CARKOD"
-                                          << QVariantList{QStringLiteral("XY01")};
+    QTest::newRow("title with dotless i")
+        << CustomerLookup::titleSearchQuery() << title("ırm") << "CARKOD" << QVariantList{QStringLiteral("XY01")};
     QTest::newRow("title, dotted capital is not dotless")
         << CustomerLookup::titleSearchQuery() << title("irm") << "CARKOD" << QVariantList{};
     QTest::newRow("movements, newest first")
         << MovementLookup::movementQuery() << QVariantMap{{QStringLiteral("pKod"), QStringLiteral("AB01")}}
         << "CARHARREFNO" << QVariantList{3, 2, 1};
     QTest::newRow("invoice lines by text number")
-        << InvoiceLookup::linesQuery() << QVariantMap{{QStringLiteral("pRef"), QStringLiteral("42")}}
-        << "FATHARREFNO" << QVariantList{42, 42};
+        << InvoiceLookup::linesQuery() << QVariantMap{{QStringLiteral("pRef"), QStringLiteral("42")}} << "FATHARREFNO"
+        << QVariantList{42, 42};
 }
 
 // The browsers' searches: LIKE folds case by Turkish rules, TOP limits,
@@ -670,13 +698,15 @@ void TestDialect::priceColumnNames()
 void TestDialect::creationTexts()
 {
     const SqliteStatement stk = rewriteForSqlite(StockMapping::createStatement());
-    QCOMPARE(stk.sql, QStringLiteral("CREATE TABLE \"VRN_STKGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
-                                     "\"E_KOD\" nvarchar(50) NULL,      \"B_KOD\" nvarchar(50) NOT NULL, \"ACIKLAMA\" "
-                                     "nvarchar(250) NULL,  \"TIP\" VARCHAR (10) NULL, \"Carp\" float NULL DEFAULT ((0)) "
-                                     "     )"));
+    QCOMPARE(stk.sql,
+             QStringLiteral("CREATE TABLE \"VRN_STKGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                            "\"E_KOD\" nvarchar(50) NULL,      \"B_KOD\" nvarchar(50) NOT NULL, \"ACIKLAMA\" "
+                            "nvarchar(250) NULL,  \"TIP\" VARCHAR (10) NULL, \"Carp\" float NULL DEFAULT ((0)) "
+                            "     )"));
     const SqliteStatement muh = rewriteForSqlite(AccountingMapping::createStatement());
-    QCOMPARE(muh.sql, QStringLiteral("CREATE TABLE \"VRN_MUHGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
-                                     "\"LOGO_KOD\" nvarchar(50) NULL,      \"MUH_KOD\" nvarchar(50) NOT NULL )"));
+    QCOMPARE(muh.sql,
+             QStringLiteral("CREATE TABLE \"VRN_MUHGRUP\"(  \"Id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                            "\"LOGO_KOD\" nvarchar(50) NULL,      \"MUH_KOD\" nvarchar(50) NOT NULL )"));
 
     Database db(emptyDatabase());
     db.query(stk.sql);
@@ -685,20 +715,23 @@ void TestDialect::creationTexts()
                                               "pragma_table_info('VRN_STKGRUP')"));
     QCOMPARE(info.column(0), (QVariantList{QStringLiteral("Id"), QStringLiteral("E_KOD"), QStringLiteral("B_KOD"),
                                            QStringLiteral("ACIKLAMA"), QStringLiteral("TIP"), QStringLiteral("Carp")}));
-    QCOMPARE(info.column(1), (QVariantList{QStringLiteral("INTEGER"), QStringLiteral("nvarchar(50)"),
-                                           QStringLiteral("nvarchar(50)"), QStringLiteral("nvarchar(250)"),
-                                           QStringLiteral("VARCHAR (10)"), QStringLiteral("float")}));
+    QCOMPARE(info.column(1),
+             (QVariantList{QStringLiteral("INTEGER"), QStringLiteral("nvarchar(50)"), QStringLiteral("nvarchar(50)"),
+                           QStringLiteral("nvarchar(250)"), QStringLiteral("VARCHAR (10)"), QStringLiteral("float")}));
     QCOMPARE(info.column(4), (QVariantList{1, 0, 0, 0, 0, 0}));
 
     const QString fill = StockMapping::insertStatement();
-    db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("M001  ")}, {QStringLiteral("eKod"), QString()},
+    db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("M001  ")},
+                  {QStringLiteral("eKod"), QString()},
                   {QStringLiteral("bAcik"), QStringLiteral("Vida ")}});
-    db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("H001")}, {QStringLiteral("eKod"), QString()},
+    db.run(fill, {{QStringLiteral("bKod"), QStringLiteral("H001")},
+                  {QStringLiteral("eKod"), QString()},
                   {QStringLiteral("bAcik"), QStringLiteral("Nakliye")}});
     const Rows rows = db.run(StockMapping::mappingRowsQuery());
-    QCOMPARE(rows.rows, (QList<QVariantList>{
-                            {1, QStringLiteral(""), QStringLiteral("M001"), QStringLiteral("Vida"), QStringLiteral("S"), 0.0},
-                            {2, QStringLiteral(""), QStringLiteral("H001"), QStringLiteral("Nakliye"), QStringLiteral("S"), 0.0}}));
+    QCOMPARE(rows.rows, (QList<QVariantList>{{1, QStringLiteral(""), QStringLiteral("M001"), QStringLiteral("Vida"),
+                                              QStringLiteral("S"), 0.0},
+                                             {2, QStringLiteral(""), QStringLiteral("H001"), QStringLiteral("Nakliye"),
+                                              QStringLiteral("S"), 0.0}}));
     QVERIFY_THROWS_EXCEPTION(Error, db.run(fill, {{QStringLiteral("eKod"), QStringLiteral("x")}}));
 
     db.run(AccountingMapping::startRowStatement());
@@ -716,13 +749,20 @@ void TestDialect::tableCopies_data()
     tarvel::Session session;
     session.targetFirm = QStringLiteral("FIRMA1");
     session.targetPeriod = QStringLiteral("2024");
-    QTest::newRow("stock mapping") << StockMapping(session).copyStatement() << "ETA_FIRMA1_2024" << "VRN_STKGRUP"
+    QTest::newRow("stock mapping") << StockMapping(session).copyStatement() << "ETA_FIRMA1_2024"
+                                   << "VRN_STKGRUP"
                                    << "VRN_STKGRUP";
     QTest::newRow("accounting groups") << AccountingMapping(session).copyStatement() << "ETA_FIRMA1_2024"
-                                       << "VRN_MUHGRUP" << "VRN_MUHGRUP";
+                                       << "VRN_MUHGRUP"
+                                       << "VRN_MUHGRUP";
     QTest::newRow("brackets everywhere") << "select * into [ETA_A_1].[dbo].[X y] from dbo.S;"
-                                         << "ETA_A_1" << "X y" << "S";
-    QTest::newRow("same database") << "SELECT * INTO T2 FROM T1" << "" << "T2" << "T1";
+                                         << "ETA_A_1"
+                                         << "X y"
+                                         << "S";
+    QTest::newRow("same database") << "SELECT * INTO T2 FROM T1"
+                                   << ""
+                                   << "T2"
+                                   << "T1";
 }
 
 // SELECT * INTO DB.dbo.T FROM [dbo].[S] is left to the backend's table copy.
@@ -745,9 +785,9 @@ void TestDialect::tableCopies()
 // DB.dbo.T names a table of another database of the same folder.
 void TestDialect::otherDatabase()
 {
-    const SqliteStatement st = rewriteForSqlite(
-        QStringLiteral("SELECT COUNT(*) FROM ETA_F_1.dbo.CARKART c JOIN [ETA_F_1].[dbo].[ADRESLER] a "
-                       "ON c.CARKOD=a.ADRKOD1 WHERE a.ADRITEMNO=:n"));
+    const SqliteStatement st =
+        rewriteForSqlite(QStringLiteral("SELECT COUNT(*) FROM ETA_F_1.dbo.CARKART c JOIN [ETA_F_1].[dbo].[ADRESLER] a "
+                                        "ON c.CARKOD=a.ADRKOD1 WHERE a.ADRITEMNO=:n"));
     QCOMPARE(st.databases, QStringList{QStringLiteral("ETA_F_1")});
     Database db(emptyDatabase());
     db.query(QStringLiteral("ATTACH DATABASE '%1' AS ETA_F_1").arg(m_fixture));
@@ -760,38 +800,49 @@ void TestDialect::rewriting_data()
     QTest::addColumn<QString>("sqlite");
 
     // TOP in its three spellings, with a parameter, in sub-selects and unions
-    QTest::newRow("TOP (n)") << "SELECT TOP (5) a FROM t ORDER BY a" << "SELECT  a FROM t ORDER BY a LIMIT 5";
-    QTest::newRow("TOP n") << "select top 5 * from t" << "select  * from t LIMIT 5";
-    QTest::newRow("TOP(n) and parameter") << "SELECT TOP(:n) a FROM t" << "SELECT  a FROM t LIMIT :n";
-    QTest::newRow("TOP expression") << "SELECT TOP (2*3) a FROM t" << "SELECT  a FROM t LIMIT (2*3)";
-    QTest::newRow("DISTINCT TOP") << "SELECT DISTINCT TOP 3 a FROM t;" << "SELECT DISTINCT  a FROM t LIMIT 3;";
-    QTest::newRow("sub-select") << "SELECT a FROM (SELECT TOP 2 b AS a FROM t ORDER BY b) x WHERE a IN (SELECT TOP 1 c FROM u)"
-                                << "SELECT a FROM (SELECT  b AS a FROM t ORDER BY b LIMIT 2) x WHERE a IN (SELECT  c FROM u LIMIT 1)";
-    QTest::newRow("first part of a union")
-        << "SELECT TOP 1 a FROM t UNION SELECT b FROM u"
-        << "SELECT * FROM (SELECT  a FROM t LIMIT 1) UNION SELECT b FROM u";
+    QTest::newRow("TOP (n)") << "SELECT TOP (5) a FROM t ORDER BY a"
+                             << "SELECT  a FROM t ORDER BY a LIMIT 5";
+    QTest::newRow("TOP n") << "select top 5 * from t"
+                           << "select  * from t LIMIT 5";
+    QTest::newRow("TOP(n) and parameter") << "SELECT TOP(:n) a FROM t"
+                                          << "SELECT  a FROM t LIMIT :n";
+    QTest::newRow("TOP expression") << "SELECT TOP (2*3) a FROM t"
+                                    << "SELECT  a FROM t LIMIT (2*3)";
+    QTest::newRow("DISTINCT TOP") << "SELECT DISTINCT TOP 3 a FROM t;"
+                                  << "SELECT DISTINCT  a FROM t LIMIT 3;";
+    QTest::newRow("sub-select")
+        << "SELECT a FROM (SELECT TOP 2 b AS a FROM t ORDER BY b) x WHERE a IN (SELECT TOP 1 c FROM u)"
+        << "SELECT a FROM (SELECT  b AS a FROM t ORDER BY b LIMIT 2) x WHERE a IN (SELECT  c FROM u LIMIT 1)";
+    QTest::newRow("first part of a union") << "SELECT TOP 1 a FROM t UNION SELECT b FROM u"
+                                           << "SELECT * FROM (SELECT  a FROM t LIMIT 1) UNION SELECT b FROM u";
     QTest::newRow("last part of a union, ORDER BY of the union")
         << "SELECT a FROM t UNION ALL SELECT TOP 1 b FROM u ORDER BY 1"
         << "SELECT a FROM t UNION ALL SELECT * FROM (SELECT  b FROM u LIMIT 1) ORDER BY 1";
     QTest::newRow("parenthesised union parts")
         << "(SELECT TOP 1 a FROM t) UNION (SELECT b FROM u)"
         << "SELECT * FROM (SELECT  a FROM t LIMIT 1) UNION SELECT * FROM (SELECT b FROM u)";
-    QTest::newRow("TOP hint of a table") << "SELECT TOP 1 * FROM t WITH (NOLOCK)" << "SELECT  * FROM t  LIMIT 1";
-    QTest::newRow("column named TOP is no clause") << "SELECT [TOP] FROM t" << "SELECT \"TOP\" FROM t";
+    QTest::newRow("TOP hint of a table") << "SELECT TOP 1 * FROM t WITH (NOLOCK)"
+                                         << "SELECT  * FROM t  LIMIT 1";
+    QTest::newRow("column named TOP is no clause") << "SELECT [TOP] FROM t"
+                                                   << "SELECT \"TOP\" FROM t";
     // table hints
     QTest::newRow("With (NOLOCK)") << "From A With (NOLOCK) Left Join B With (NOLOCK) On x"
                                    << "From A  Left Join B  On x";
     QTest::newRow("WITH(NOLOCK)") << "FROM A WITH(NOLOCK) JOIN B with ( nolock ) ON x"
                                   << "FROM A  JOIN B  ON x";
-    QTest::newRow("two hints") << "FROM A WITH (NOLOCK, ROWLOCK)" << "FROM A ";
+    QTest::newRow("two hints") << "FROM A WITH (NOLOCK, ROWLOCK)"
+                               << "FROM A ";
     QTest::newRow("common table expression kept") << "WITH x AS (SELECT 1 AS n) SELECT n FROM x"
                                                   << "WITH x AS (SELECT 1 AS n) SELECT n FROM x";
     // names
-    QTest::newRow("brackets") << "SELECT [a b], [c]]d], [e\"f] FROM [t]" << "SELECT \"a b\", \"c]d\", \"e\"\"f\" FROM \"t\"";
-    QTest::newRow("dbo dropped") << "SELECT dbo.T.a FROM [dbo].[T], dbo.U" << "SELECT T.a FROM \"T\", U";
+    QTest::newRow("brackets") << "SELECT [a b], [c]]d], [e\"f] FROM [t]"
+                              << "SELECT \"a b\", \"c]d\", \"e\"\"f\" FROM \"t\"";
+    QTest::newRow("dbo dropped") << "SELECT dbo.T.a FROM [dbo].[T], dbo.U"
+                                 << "SELECT T.a FROM \"T\", U";
     QTest::newRow("three-part names") << "SELECT * FROM DB1.dbo.T JOIN [DB2].[dbo].[U] ON 1=1 JOIN DB1..V ON 1=1"
                                       << "SELECT * FROM \"DB1\".T JOIN \"DB2\".\"U\" ON 1=1 JOIN \"DB1\".V ON 1=1";
-    QTest::newRow("other schema kept") << "SELECT x.a FROM T x" << "SELECT x.a FROM T x";
+    QTest::newRow("other schema kept") << "SELECT x.a FROM T x"
+                                       << "SELECT x.a FROM T x";
     // literals, comments, numbers, aliases
     QTest::newRow("quotes and comments untouched")
         << "SELECT '[dbo].x TOP 5 WITH (NOLOCK)', \"q\" -- TOP 5 [x]\nFROM t /* WITH (NOLOCK) /* [y] */ */"
@@ -800,17 +851,25 @@ void TestDialect::rewriting_data()
                                                << "WHERE ACTIVE=0 UNION SELECT 1.5E3, 0x1F, 2 e, 7 ORDER";
     QTest::newRow("text alias") << "SELECT a AS 'Fiyat Adı', b AS N'x''y', 'lit' FROM t"
                                 << "SELECT a AS \"Fiyat Adı\", b AS \"x'y\", 'lit' FROM t";
-    QTest::newRow("unicode text") << "SELECT N'şü'" << "SELECT 'şü'";
+    QTest::newRow("unicode text") << "SELECT N'şü'"
+                                  << "SELECT 'şü'";
     QTest::newRow("identity") << "SELECT @@IDENTITY, SCOPE_IDENTITY(), @@identity"
                               << "SELECT last_insert_rowid(), last_insert_rowid(), last_insert_rowid()";
-    QTest::newRow("parameters kept") << "WHERE a=:p1 AND b=:pX AND c='1:x'" << "WHERE a=:p1 AND b=:pX AND c='1:x'";
+    QTest::newRow("parameters kept") << "WHERE a=:p1 AND b=:pX AND c='1:x'"
+                                     << "WHERE a=:p1 AND b=:pX AND c='1:x'";
     // MONTH compared with a text parameter
-    QTest::newRow("MONTH = parameter") << "WHERE MONTH(DATE_)=:pAY AND 1=1" << "WHERE MONTH(DATE_)=tarvel_int(:pAY) AND 1=1";
-    QTest::newRow("parameter = MONTH") << "WHERE :p <> month (d)" << "WHERE tarvel_int(:p) <> month (d)";
-    QTest::newRow("MONTH = text") << "WHERE YEAR(d)>='2024'" << "WHERE YEAR(d)>=tarvel_int('2024')";
-    QTest::newRow("MONTH against a column") << "WHERE MONTH(d)=m" << "WHERE MONTH(d)=m";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks only") << "  \n " << "  \n ";
+    QTest::newRow("MONTH = parameter") << "WHERE MONTH(DATE_)=:pAY AND 1=1"
+                                       << "WHERE MONTH(DATE_)=tarvel_int(:pAY) AND 1=1";
+    QTest::newRow("parameter = MONTH") << "WHERE :p <> month (d)"
+                                       << "WHERE tarvel_int(:p) <> month (d)";
+    QTest::newRow("MONTH = text") << "WHERE YEAR(d)>='2024'"
+                                  << "WHERE YEAR(d)>=tarvel_int('2024')";
+    QTest::newRow("MONTH against a column") << "WHERE MONTH(d)=m"
+                                            << "WHERE MONTH(d)=m";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks only") << "  \n "
+                                 << "  \n ";
 }
 
 void TestDialect::rewriting()
@@ -828,7 +887,8 @@ void TestDialect::unreadable_data()
                            << "Unclosed quotation mark after the character string 'AB'.";
     QTest::newRow("doubled quote at the end") << "SELECT 'it''"
                                               << "Unclosed quotation mark after the character string 'it'''.";
-    QTest::newRow("national text") << "SELECT N'abc" << "Unclosed quotation mark after the character string 'abc'.";
+    QTest::newRow("national text") << "SELECT N'abc"
+                                   << "Unclosed quotation mark after the character string 'abc'.";
     QTest::newRow("bracket") << "SELECT [a FROM t" << QString();
     QTest::newRow("double quote") << "SELECT \"a FROM t" << QString();
     QTest::newRow("comment") << "SELECT 1 /* open /* nested */" << QString();

@@ -53,10 +53,16 @@ public:
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             switch (sqlite3_column_type(st, 0)) {
-            case SQLITE_INTEGER: result = qlonglong(sqlite3_column_int64(st, 0)); break;
-            case SQLITE_FLOAT: result = sqlite3_column_double(st, 0); break;
-            case SQLITE_NULL: break;
-            default: result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            case SQLITE_INTEGER:
+                result = qlonglong(sqlite3_column_int64(st, 0));
+                break;
+            case SQLITE_FLOAT:
+                result = sqlite3_column_double(st, 0);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
             }
         }
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -197,7 +203,7 @@ void TestDialectFunctions::likeOverRows()
     SqlEngine &e = *m_engine;
     e.exec(QStringLiteral("CREATE TABLE t (name nvarchar(80), pat nvarchar(20))"));
     e.exec(QStringLiteral("INSERT INTO t VALUES ('ŞİRİN', 'şir%'), ('şirket', '%ket'), ('Irmak', 'ır%'), "
-                           "('irmak', 'İR%'), (NULL, '%'), ('ABC', 'a_c')"));
+                          "('irmak', 'İR%'), (NULL, '%'), ('ABC', 'a_c')"));
     QCOMPARE(e.value(QStringLiteral("SELECT group_concat(name, ',') FROM t WHERE name LIKE 'şİr%'")),
              QVariant(QStringLiteral("ŞİRİN,şirket")));
     QCOMPARE(e.value(QStringLiteral("SELECT count(*) FROM t WHERE name LIKE pat")), QVariant(5));
@@ -211,11 +217,21 @@ void TestDialectFunctions::likeEscape_data()
     QTest::addColumn<QString>("escape");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("escaped percent") << "50%" << "%!%" << "!" << QVariant(1);
-    QTest::newRow("escaped percent is literal") << "505" << "%!%" << "!" << QVariant(0);
-    QTest::newRow("escaped underscore") << "a_b" << "a\\_b" << "\\" << QVariant(1);
-    QTest::newRow("escaped bracket") << "[x]" << "![x]" << "!" << QVariant(1);
-    QTest::newRow("escape at the end matches nothing") << "a!" << "a!" << "!" << QVariant(0);
+    QTest::newRow("escaped percent") << "50%"
+                                     << "%!%"
+                                     << "!" << QVariant(1);
+    QTest::newRow("escaped percent is literal") << "505"
+                                                << "%!%"
+                                                << "!" << QVariant(0);
+    QTest::newRow("escaped underscore") << "a_b"
+                                        << "a\\_b"
+                                        << "\\" << QVariant(1);
+    QTest::newRow("escaped bracket") << "[x]"
+                                     << "![x]"
+                                     << "!" << QVariant(1);
+    QTest::newRow("escape at the end matches nothing") << "a!"
+                                                       << "a!"
+                                                       << "!" << QVariant(0);
 }
 
 void TestDialectFunctions::likeEscape()
@@ -238,7 +254,8 @@ void TestDialectFunctions::dateParts_data()
                                << QVariant(5);
     QTest::newRow("with fraction") << QVariant(QStringLiteral("2024-12-31 23:59:59.997")) << QVariant(2024)
                                    << QVariant(12) << QVariant(31);
-    QTest::newRow("date only") << QVariant(QStringLiteral("1900-01-01")) << QVariant(1900) << QVariant(1) << QVariant(1);
+    QTest::newRow("date only") << QVariant(QStringLiteral("1900-01-01")) << QVariant(1900) << QVariant(1)
+                               << QVariant(1);
     QTest::newRow("with T") << QVariant(QStringLiteral("2023-02-28T08:00:00")) << QVariant(2023) << QVariant(2)
                             << QVariant(28);
     QTest::newRow("compact") << QVariant(QStringLiteral("20240315")) << QVariant(2024) << QVariant(3) << QVariant(15);
@@ -302,9 +319,15 @@ void TestDialectFunctions::upperLower_data()
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
 
-    QTest::newRow("dotted and dotless") << "istanbul ılık" << "İSTANBUL ILIK" << "istanbul ılık";
-    QTest::newRow("capitals") << "IĞDIR İZMİR" << "IĞDIR İZMİR" << "ığdır izmir";
-    QTest::newRow("other letters") << "Straße çay" << "STRASSE ÇAY" << "straße çay";
+    QTest::newRow("dotted and dotless") << "istanbul ılık"
+                                        << "İSTANBUL ILIK"
+                                        << "istanbul ılık";
+    QTest::newRow("capitals") << "IĞDIR İZMİR"
+                              << "IĞDIR İZMİR"
+                              << "ığdır izmir";
+    QTest::newRow("other letters") << "Straße çay"
+                                   << "STRASSE ÇAY"
+                                   << "straße çay";
 }
 
 void TestDialectFunctions::upperLower()
@@ -321,12 +344,18 @@ void TestDialectFunctions::turkishUpperText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("small i") << "i" << "İ";
-    QTest::newRow("dotless i") << "ı" << "I";
-    QTest::newRow("word") << "şirket" << "ŞİRKET";
-    QTest::newRow("mixed") << "Iğdır vİda" << "IĞDIR VİDA";
-    QTest::newRow("ascii") << "abc-12" << "ABC-12";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("small i") << "i"
+                             << "İ";
+    QTest::newRow("dotless i") << "ı"
+                               << "I";
+    QTest::newRow("word") << "şirket"
+                          << "ŞİRKET";
+    QTest::newRow("mixed") << "Iğdır vİda"
+                           << "IĞDIR VİDA";
+    QTest::newRow("ascii") << "abc-12"
+                           << "ABC-12";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDialectFunctions::turkishUpperText()

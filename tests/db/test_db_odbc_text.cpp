@@ -375,9 +375,8 @@ void OdbcTextTest::batchBindsEachStatementsOwnValues()
                                         "DELETE FROM T WHERE B = ':b' AND A = ?\n;\n"));
     QStringList bound; // as the backend binds: the first value of each name, case ignored
     for (const QString &name : joined.names) {
-        const auto it = std::find_if(values.cbegin(), values.cend(), [&](const Param &v) {
-            return v.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const auto it = std::find_if(values.cbegin(), values.cend(),
+                                     [&](const Param &v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
         bound << (it == values.cend() ? QStringLiteral("?") : it->value.toString());
     }
     QCOMPARE(bound, (QStringList{"a1", "b1", "b2", "a2", "a2", "a3"}));
@@ -387,10 +386,14 @@ void OdbcTextTest::batchRefusesStatementsThatCannotBeJoined_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("error");
-    QTest::newRow("open quote") << "INSERT INTO T VALUES ('x)" << "Statement 4 of the batch ends inside a quote";
-    QTest::newRow("open comment") << "DELETE FROM T /* :a" << "Statement 4 of the batch ends inside a quote";
-    QTest::newRow("open bracket") << "SELECT [a FROM T" << "Statement 4 of the batch ends inside a quote";
-    QTest::newRow("only ';' and blanks") << " ;\n; " << "Statement 4 of the batch is empty";
+    QTest::newRow("open quote") << "INSERT INTO T VALUES ('x)"
+                                << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open comment") << "DELETE FROM T /* :a"
+                                  << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("open bracket") << "SELECT [a FROM T"
+                                  << "Statement 4 of the batch ends inside a quote";
+    QTest::newRow("only ';' and blanks") << " ;\n; "
+                                         << "Statement 4 of the batch is empty";
     QTest::newRow("value missing") << "DELETE FROM T WHERE A = :a AND B = :b"
                                    << "Statement 4 of the batch: no value was given for parameter :b";
 }

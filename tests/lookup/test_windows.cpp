@@ -8,8 +8,8 @@
 #include "lookup/fatlist_window.h"
 #include "lookup/print_support.h"
 #include "lookup/stoklist_window.h"
-#include "reports/ui/reportsui.h"
 #include "recording_prompter.h"
+#include "reports/ui/reportsui.h"
 #include "seed.h"
 
 #include <QAction>

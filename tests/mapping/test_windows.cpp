@@ -5,7 +5,6 @@
 // stock grid, navigator-only editing in the group grid), and a transfer run
 // that uses the edited accounting groups.
 
-#include "widgets/guard.h"
 #include "demo_fixture.h"
 #include "mapping/button_bar.h"
 #include "mapping/lookup_delegate.h"
@@ -14,6 +13,7 @@
 #include "recording_prompter.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,12 +7,12 @@
 // once as it is and once with fontconfig pointed at an empty folder, so that
 // the second sees no system font at all.
 
+#include "recording_prompter.h"
 #include "reports/engine.h"
 #include "reports/export.h"
 #include "reports/fonts.h"
 #include "reports/textlayout.h"
 #include "reports/ui/designer.h"
-#include "recording_prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +56,10 @@ QString measureAll()
             spec.italic = f.italic;
             for (const QString &t : texts) {
                 const TextBlock b = layoutText(t, spec, 45.0, true);
-                out += QStringLiteral("%1pt%2%3 h=%4:").arg(f.size).arg(f.bold ? "b" : "").arg(f.italic ? "i" : "")
+                out += QStringLiteral("%1pt%2%3 h=%4:")
+                           .arg(f.size)
+                           .arg(f.bold ? "b" : "")
+                           .arg(f.italic ? "i" : "")
                            .arg(b.lineHeight, 0, 'f', 4);
                 for (const TextLine &l : b.lines)
                     out += QStringLiteral(" [%1|%2]").arg(l.text).arg(l.width, 0, 'f', 4);
@@ -186,7 +189,8 @@ void TestReportsPlatform::excelExportToTurkishFolder()
     title.items = {it};
     design.pages.first().bands = {title};
     DataSetRegistry reg;
-    const PreparedReport prepared = prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("Fatura"), {}});
+    const PreparedReport prepared =
+        prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("Fatura"), {}});
 
     const QString folder = m_dir.filePath(QStringLiteral("Kullanıcılar/Şükrü Ağaoğlu/Çıktılar İĞÜŞÖÇ"));
     QVERIFY(QDir().mkpath(folder));

@@ -7,8 +7,8 @@
 // Needs Qt's Turkish translations (qt6-translations-l10n): without them the
 // program exits 77 (skipped), or fails when CI is set.
 
-#include "shell/application.h"
 #include "base/startup.h"
+#include "shell/application.h"
 #include "widgets/prompter.h"
 
 #include <QFileInfo>

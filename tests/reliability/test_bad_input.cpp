@@ -5,9 +5,6 @@
 
 #include "demo_fixture.h"
 
-#include "settings/appsettings.h"
-#include "settings/inifile.h"
-#include "settings/secretstore.h"
 #include "connect/connect_command.h"
 #include "db/types.h"
 #include "lookup/customer_lookup.h"
@@ -15,6 +12,9 @@
 #include "lookup/stock_lookup.h"
 #include "mapping/accounting_mapping.h"
 #include "mapping/stock_mapping.h"
+#include "settings/appsettings.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
 #include "transfer/engine.h"
 #include "transfer/invoice_list.h"
 
@@ -31,17 +31,17 @@ using test::DemoFixture;
 namespace {
 
 enum class Box {
-    ListLoad,        // count, month, series: the load command
-    LogoNumbers,     // LOGO firm and period (login dialog), then a load
-    Connect,         // a login box (name=value) then "Bağlan"
-    StockDrop,       // target firm and period, then "Drop" of the stock-card mapping
-    AccountingDrop,  // target firm and period, then "Drop" of the accounting groups
-    CustomerCode,    // customer list: code box
-    CustomerTitle,   // customer list: title box
-    Movements,       // movements of one customer code
-    StockSearch,     // value1, field1, join, value2, field2
-    Prices,          // the three price numbers, then the prices of ST.001
-    InvoiceSearch,   // code, join, title
+    ListLoad,       // count, month, series: the load command
+    LogoNumbers,    // LOGO firm and period (login dialog), then a load
+    Connect,        // a login box (name=value) then "Bağlan"
+    StockDrop,      // target firm and period, then "Drop" of the stock-card mapping
+    AccountingDrop, // target firm and period, then "Drop" of the accounting groups
+    CustomerCode,   // customer list: code box
+    CustomerTitle,  // customer list: title box
+    Movements,      // movements of one customer code
+    StockSearch,    // value1, field1, join, value2, field2
+    Prices,         // the three price numbers, then the prices of ST.001
+    InvoiceSearch,  // code, join, title
 };
 
 // Every row of every table of a database file, read past the data layer.
@@ -99,7 +99,8 @@ void addAwkwardRows(const DemoFixture &fx)
     fx.etaExec(QStringLiteral("INSERT INTO CARHAR (CARHARTAR,CARHARCARKOD,CARHAREVRAKNO,CARHARTUTAR) VALUES "
                               "('2024-02-01 00:00:00','O''N01','Q1',5),('2024-02-02 00:00:00','O''N01','Q2',6)"));
     fx.etaExec(QStringLiteral("INSERT INTO STKKART (STKKOD,STKCINSI,STKBIRIM) VALUES ('S''01','O''NEIL ÇAY','AD')"));
-    fx.etaExec(QStringLiteral("INSERT INTO STKBARKOD (STKBARSTKKOD,STKBARITEMNO,STKBARKOD) VALUES ('S''01',1,'8690000000999')"));
+    fx.etaExec(QStringLiteral(
+        "INSERT INTO STKBARKOD (STKBARSTKKOD,STKBARITEMNO,STKBARKOD) VALUES ('S''01',1,'8690000000999')"));
     fx.etaExec(QStringLiteral("INSERT INTO FATFIS (FATFISREFNO,FATFISTAR,FATFISEVRAKNO1,FATFISCARKOD,FATFISCARUNVAN) "
                               "VALUES (900,'2024-02-01 00:00:00','Q''1','O''N01','O''NEIL LTD')"));
 }
@@ -254,7 +255,8 @@ private slots:
         row("connect LOGO database ;=", Box::Connect, {"cxFirma2", "LOGO;Database=ETA_DEMO_2024"},
             "Cannot open database \"LOGO;Database=ETA_DEMO_2024\"");
         row("connect server ;}", Box::Connect, {"cxSunucu", "sqlite:.;Mode=ro}"}, "Cannot open database");
-        row("drop stock mapping firm SQL", Box::StockDrop, {"DEMO_2024.dbo.VRN_STKGRUP; DROP TABLE CARKART; --", "2024"},
+        row("drop stock mapping firm SQL", Box::StockDrop,
+            {"DEMO_2024.dbo.VRN_STKGRUP; DROP TABLE CARKART; --", "2024"},
             "ETA firma kodu yalnız harf, rakam ve alt çizgiden oluşmalı");
         row("drop accounting period SQL", Box::AccountingDrop, {"DEMO", "2024]..x"},
             "ETA dönem kodu yalnız harf, rakam ve alt çizgiden oluşmalı: '2024]..x'");
@@ -313,27 +315,31 @@ private slots:
     void settingsFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("series");   // [LOGO] Seri as read
-        QTest::addColumn<QString>("firm");     // [ETASQL] Firma as read
-        QTest::addColumn<QString>("message");  // of the connect; empty: it connects
+        QTest::addColumn<QString>("series");  // [LOGO] Seri as read
+        QTest::addColumn<QString>("firm");    // [ETASQL] Firma as read
+        QTest::addColumn<QString>("message"); // of the connect; empty: it connects
 
-        QTest::newRow("empty") << QByteArray() << "B" << "" << QString();
+        QTest::newRow("empty") << QByteArray() << "B"
+                               << "" << QString();
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 7919 + 13) % 256 == '[' ? 0 : (i * 7919 + 13) % 256));
         binary.replace('=', '\x01');
-        QTest::newRow("binary") << binary << "B" << "" << QString();
+        QTest::newRow("binary") << binary << "B"
+                                << "" << QString();
         QTest::newRow("lines without =")
-            << QByteArray("[LOGO]\r\nSeri\r\nFirma LOGO\r\n\r\n[ETASQL]\r\nFirma\r\nDonem 2024\r\n") << "B" << ""
-            << QString();
+            << QByteArray("[LOGO]\r\nSeri\r\nFirma LOGO\r\n\r\n[ETASQL]\r\nFirma\r\nDonem 2024\r\n") << "B"
+            << "" << QString();
         // A lone CR ends no line: "Seri=A" stands on the section's own line and is no key.
-        QTest::newRow("NUL and lone CR")
-            << QByteArray("[LOGO]\rSeri=A\x00Z\r\n[ETASQL]\r\nFirma=\r\nFirma=DEMO\r", 46) << "B" << "" << QString();
+        QTest::newRow("NUL and lone CR") << QByteArray("[LOGO]\rSeri=A\x00Z\r\n[ETASQL]\r\nFirma=\r\nFirma=DEMO\r", 46)
+                                         << "B"
+                                         << "" << QString();
         QByteArray huge("[LOGO]\r\nSeri=X\r\n[ETASQL]\r\nFirma=DEMO\r\n[Dolgu]\r\n");
         const QByteArray filler = QByteArray(98, 'x') + "\r\n";
         while (huge.size() < 100 * 1024 * 1024)
             huge += filler;
-        QTest::newRow("100 MB") << huge << "X" << "DEMO"
+        QTest::newRow("100 MB") << huge << "X"
+                                << "DEMO"
                                 << QStringLiteral("Ayar dosyası yazılamadı: %1 (dosya 1048576 bayttan büyük)");
     }
 
@@ -397,11 +403,12 @@ private slots:
         fx.etaExec(QStringLiteral("UPDATE STKKART SET STKKOD='ST''001' WHERE STKKOD='ST.001'"));
         fx.logoExec(QStringLiteral("UPDATE LG_010_04_INVOICE SET GENEXP1=replace(GENEXP1,'299','29''9%_') "
                                    "WHERE FICHENO='B000101'"));
-        fx.etaExec(QStringLiteral("UPDATE VRN_MUHGRUP SET LOGO_KOD='29''9%_', MUH_KOD='600 ''Q''' WHERE LOGO_KOD='299'"));
+        fx.etaExec(
+            QStringLiteral("UPDATE VRN_MUHGRUP SET LOGO_KOD='29''9%_', MUH_KOD='600 ''Q''' WHERE LOGO_KOD='299'"));
         fx.etaExec(QStringLiteral("UPDATE CARKART SET CARKOD='120''01''001' WHERE CARKOD='120.01.001'"));
         fx.etaExec(QStringLiteral("UPDATE ADRESLER SET ADRKOD1='120''01''001' WHERE ADRKOD1='120.01.001'"));
-        const double opening = fx.etaValue(QStringLiteral("SELECT CARBORCTOP FROM CARKART WHERE CARKOD='120''01''001'"))
-                                   .toDouble();
+        const double opening =
+            fx.etaValue(QStringLiteral("SELECT CARBORCTOP FROM CARKART WHERE CARKOD='120''01''001'")).toDouble();
         const double gross = fx.logoValue(QStringLiteral("SELECT SUM(GROSSTOTAL) FROM LG_010_04_INVOICE "
                                                          "WHERE FICHENO IN ('B000101','B000104')"))
                                  .toDouble();
@@ -418,7 +425,8 @@ private slots:
         QCOMPARE(engine.run().written, 6);
 
         // The quoted item code found its mapping and its card.
-        const int quotedLines = fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARBARKOD='MLZ''001'")).toInt();
+        const int quotedLines =
+            fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARBARKOD='MLZ''001'")).toInt();
         QVERIFY(quotedLines > 0);
         QCOMPARE(fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARBARKOD='MLZ''001' "
                                             "AND FATHARSTKKOD='ST''001'"))
@@ -429,11 +437,13 @@ private slots:
         // The quoted marker (with pattern characters in it) picked the accounting code of its invoice only.
         const QString b101 = QStringLiteral("(SELECT FATFISREFNO FROM FATFIS WHERE FATFISEVRAKNO1='B000101')");
         QCOMPARE(fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=%1 AND "
-                                            "FATHARMUHKOD='600 ''Q'''").arg(b101))
+                                            "FATHARMUHKOD='600 ''Q'''")
+                                 .arg(b101))
                      .toInt(),
                  fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARREFNO=%1").arg(b101)).toInt());
         QCOMPARE(fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM FATHAR WHERE FATHARMUHKOD='600 ''Q''' "
-                                            "AND FATHARREFNO<>%1").arg(b101))
+                                            "AND FATHARREFNO<>%1")
+                                 .arg(b101))
                      .toInt(),
                  0);
         // The quoted customer code: its invoices and its totals.
@@ -444,7 +454,8 @@ private slots:
                  QStringLiteral("B000101,B000104"));
         QCOMPARE(fx.etaValue(QStringLiteral("SELECT CARBORCTOP FROM CARKART WHERE CARKOD='120''01''001'")).toDouble(),
                  opening + gross);
-        QCOMPARE(fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM CARHAR WHERE CARHARCARKOD='120''01''001'")).toInt(), 2);
+        QCOMPARE(fx.etaValue(QStringLiteral("SELECT COUNT(*) FROM CARHAR WHERE CARHARCARKOD='120''01''001'")).toInt(),
+                 2);
     }
 };
 

@@ -39,7 +39,7 @@ inline Band band(BandType type, double height, const QString &dataSet = {}, QLis
 struct InvoiceData {
     MemoryDataSource headers;
     MemoryDataSource lines;
-    QList<QList<QVariantList>> linesOf;   // per header
+    QList<QList<QVariantList>> linesOf; // per header
     int reloads = 0;
 
     // lineCounts: the number of lines of each invoice; line i of invoice k costs 10*(i+1)+k.
@@ -48,17 +48,18 @@ struct InvoiceData {
         QList<QVariantList> hdr;
         for (int k = 0; k < lineCounts.size(); ++k) {
             const qlonglong ref = 100 + k;
-            hdr.append({ref, QStringLiteral("A%1").arg(k + 1, 6, 10, QLatin1Char('0')), QStringLiteral("C00%1").arg(k + 1),
-                        QStringLiteral("Şahin Çelik Ltd. Şti. %1").arg(k + 1), QStringLiteral("2024-03-0%1 00:00:00").arg(k % 9 + 1),
-                        QStringLiteral("ortak-başlık")});
+            hdr.append({ref, QStringLiteral("A%1").arg(k + 1, 6, 10, QLatin1Char('0')),
+                        QStringLiteral("C00%1").arg(k + 1), QStringLiteral("Şahin Çelik Ltd. Şti. %1").arg(k + 1),
+                        QStringLiteral("2024-03-0%1 00:00:00").arg(k % 9 + 1), QStringLiteral("ortak-başlık")});
             QList<QVariantList> ls;
             for (int i = 0; i < lineCounts.at(k); ++i)
-                ls.append({ref, QStringLiteral("STK%1").arg(i + 1), QStringLiteral("Ürün ığüşöç %1").arg(i + 1), 1.0 + i,
-                           double(10 * (i + 1) + k), QStringLiteral("ortak-satır")});
+                ls.append({ref, QStringLiteral("STK%1").arg(i + 1), QStringLiteral("Ürün ığüşöç %1").arg(i + 1),
+                           1.0 + i, double(10 * (i + 1) + k), QStringLiteral("ortak-satır")});
             linesOf.append(ls);
         }
-        headers.setRows({QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISEVRAKNO1"), QStringLiteral("FATFISCARKOD"),
-                         QStringLiteral("FATFISCARUNVAN"), QStringLiteral("FATFISTAR"), QStringLiteral("ACIKLAMA")},
+        headers.setRows({QStringLiteral("FATFISREFNO"), QStringLiteral("FATFISEVRAKNO1"),
+                         QStringLiteral("FATFISCARKOD"), QStringLiteral("FATFISCARUNVAN"), QStringLiteral("FATFISTAR"),
+                         QStringLiteral("ACIKLAMA")},
                         hdr);
         lines.setRows(lineFields(), {});
         headers.afterScroll = [this] {
@@ -69,8 +70,8 @@ struct InvoiceData {
 
     static QStringList lineFields()
     {
-        return {QStringLiteral("FATHARREFNO"), QStringLiteral("FATHARSTKKOD"), QStringLiteral("FATHARSTKCINS"),
-                QStringLiteral("FATHARMIKTAR"), QStringLiteral("FATHARTUTAR"), QStringLiteral("ACIKLAMA")};
+        return {QStringLiteral("FATHARREFNO"),  QStringLiteral("FATHARSTKKOD"), QStringLiteral("FATHARSTKCINS"),
+                QStringLiteral("FATHARMIKTAR"), QStringLiteral("FATHARTUTAR"),  QStringLiteral("ACIKLAMA")};
     }
 
     void registerIn(DataSetRegistry &r)
@@ -85,14 +86,16 @@ struct InvoiceData {
 inline Report invoiceDesign(const QString &prefix = QStringLiteral("FatList1."))
 {
     Page p = defaultPage();
-    Band ph = band(BandType::PageHeader, 12, {}, {text(QStringLiteral("FATURA [TITLE]"), 0, 0, 120, 8, QStringLiteral("Baslik"))});
+    Band ph = band(BandType::PageHeader, 12, {},
+                   {text(QStringLiteral("FATURA [TITLE]"), 0, 0, 120, 8, QStringLiteral("Baslik"))});
     Band md = band(BandType::MasterData, 30, prefix + QStringLiteral("frFatura1"),
                    {text(QStringLiteral("[FATFISEVRAKNO1]"), 0, 0, 60, 6, QStringLiteral("EvrakNo")),
                     text(QStringLiteral("[FATFISCARUNVAN]"), 0, 8, 120, 6, QStringLiteral("Unvan")),
                     text(QStringLiteral("[FATFISTAR]"), 130, 0, 40, 6, QStringLiteral("Tarih"))});
     md.items[2].format = QStringLiteral("dd.MM.yyyy");
     md.startNewPage = true;
-    Band dh = band(BandType::DetailHeader, 8, {}, {text(QStringLiteral("Kod"), 0, 0, 30, 6), text(QStringLiteral("Tutar"), 150, 0, 40, 6)});
+    Band dh = band(BandType::DetailHeader, 8, {},
+                   {text(QStringLiteral("Kod"), 0, 0, 30, 6), text(QStringLiteral("Tutar"), 150, 0, 40, 6)});
     dh.repeatOnEveryPage = true;
     Band dd = band(BandType::DetailData, 6, prefix + QStringLiteral("frFaturaHar1"),
                    {text(QStringLiteral("[FATHARSTKKOD]"), 0, 0, 30, 6, QStringLiteral("Kod")),
@@ -126,8 +129,8 @@ inline MemoryDataSource stockRows(int n)
         for (int d = 0; d < 12; ++d)
             sum += body.at(11 - d).digitValue() * (d % 2 == 0 ? 3 : 1);
         body += QString::number((10 - sum % 10) % 10);
-        rows.append({QStringLiteral("STK%1").arg(i + 1), QStringLiteral("Çikolatalı gofret %1").arg(i + 1), body,
-                     12.5 + i});
+        rows.append(
+            {QStringLiteral("STK%1").arg(i + 1), QStringLiteral("Çikolatalı gofret %1").arg(i + 1), body, 12.5 + i});
     }
     return MemoryDataSource({QStringLiteral("STKKOD"), QStringLiteral("STKCINSI"), QStringLiteral("STKBARKOD"),
                              QStringLiteral("STKBAKIYE")},

@@ -34,8 +34,8 @@ QString gCode(int d)
 // Reads an EAN-13 from its 95 modules ("1" dark); empty when it does not read.
 QString decodeEan13(const QString &bits)
 {
-    if (bits.size() != 95 || !bits.startsWith(QLatin1String("101")) || bits.mid(45, 5) != QLatin1String("01010")
-        || !bits.endsWith(QLatin1String("101")))
+    if (bits.size() != 95 || !bits.startsWith(QLatin1String("101")) || bits.mid(45, 5) != QLatin1String("01010") ||
+        !bits.endsWith(QLatin1String("101")))
         return {};
     QString digits, parity;
     for (int i = 0; i < 6; ++i) {
@@ -96,18 +96,30 @@ private slots:
         QTest::addColumn<QString>("error");
         const int e13 = int(BarcodeType::Ean13), e8 = int(BarcodeType::Ean8), c128 = int(BarcodeType::Code128),
                   qr = int(BarcodeType::Qr);
-        QTest::newRow("EAN-13 body") << e13 << "590123412345" << "";
-        QTest::newRow("EAN-13 with check digit") << e13 << "5901234123457" << "";
-        QTest::newRow("EAN-13 wrong check digit") << e13 << "5901234123458" << "kontrol rakamı yanlış: '5901234123458' (7 olmalı)";
-        QTest::newRow("EAN-13 letters") << e13 << "59012341234A" << "yalnızca rakam";
-        QTest::newRow("EAN-13 short") << e13 << "59012341234" << "12 ya da 13 rakam";
-        QTest::newRow("EAN-8 body") << e8 << "9638507" << "";
-        QTest::newRow("EAN-8 with check digit") << e8 << "96385074" << "";
-        QTest::newRow("EAN-8 wrong check digit") << e8 << "96385071" << "kontrol rakamı yanlış";
-        QTest::newRow("Code 128") << c128 << "STK-0001 çay" << "";
-        QTest::newRow("Code 128 outside Latin-1") << c128 << "Şeker" << "Latin-1";
-        QTest::newRow("QR with Turkish letters") << qr << "Şeker ığüşöç İSTANBUL" << "";
-        QTest::newRow("empty") << qr << "" << "boş";
+        QTest::newRow("EAN-13 body") << e13 << "590123412345"
+                                     << "";
+        QTest::newRow("EAN-13 with check digit") << e13 << "5901234123457"
+                                                 << "";
+        QTest::newRow("EAN-13 wrong check digit") << e13 << "5901234123458"
+                                                  << "kontrol rakamı yanlış: '5901234123458' (7 olmalı)";
+        QTest::newRow("EAN-13 letters") << e13 << "59012341234A"
+                                        << "yalnızca rakam";
+        QTest::newRow("EAN-13 short") << e13 << "59012341234"
+                                      << "12 ya da 13 rakam";
+        QTest::newRow("EAN-8 body") << e8 << "9638507"
+                                    << "";
+        QTest::newRow("EAN-8 with check digit") << e8 << "96385074"
+                                                << "";
+        QTest::newRow("EAN-8 wrong check digit") << e8 << "96385071"
+                                                 << "kontrol rakamı yanlış";
+        QTest::newRow("Code 128") << c128 << "STK-0001 çay"
+                                  << "";
+        QTest::newRow("Code 128 outside Latin-1") << c128 << "Şeker"
+                                                  << "Latin-1";
+        QTest::newRow("QR with Turkish letters") << qr << "Şeker ığüşöç İSTANBUL"
+                                                 << "";
+        QTest::newRow("empty") << qr << ""
+                               << "boş";
     }
 
     void encoding()
@@ -189,7 +201,8 @@ private slots:
 
     void errorIsMarkedInRed()
     {
-        const PreparedPage page = barcodePage(BarcodeType::Ean13, QStringLiteral("8690000000129"), QRectF(10, 10, 40, 20));
+        const PreparedPage page =
+            barcodePage(BarcodeType::Ean13, QStringLiteral("8690000000129"), QRectF(10, 10, 40, 20));
         QVERIFY(page.items.first().geometry->error.contains(QStringLiteral("kontrol rakamı")));
         const QImage img = renderPageImage(page, 150);
         int red = 0;

@@ -60,10 +60,7 @@ private slots:
         saveDesignFile(fixtures::labelDesign(), m_labelFile);
     }
 
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(m_oldCwd);
-    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
 
     void labelsAndStockLabelDesign()
     {
@@ -113,15 +110,16 @@ private slots:
     {
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(m_dir.filePath(QStringLiteral("ETA.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "CREATE TABLE FATFIS (FATFISREFNO int, FATFISEVRAKNO1 nvarchar(15), FATFISCARKOD nvarchar(40),"
-                              " FATFISCARUNVAN nvarchar(80), FATFISTAR datetime);"
-                              "INSERT INTO FATFIS VALUES (7,'E000007','120.07','Yıldız Ltd','2024-03-05 00:00:00');"
-                              "CREATE TABLE FATHAR (FATHARREFNO int, FATHARSTKKOD nvarchar(40), FATHARSTKCINS nvarchar(80),"
-                              " FATHARTUTAR float);"
-                              "INSERT INTO FATHAR VALUES (7,'A','Şeker',50);",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(db,
+                         "CREATE TABLE FATFIS (FATFISREFNO int, FATFISEVRAKNO1 nvarchar(15), FATFISCARKOD nvarchar(40),"
+                         " FATFISCARUNVAN nvarchar(80), FATFISTAR datetime);"
+                         "INSERT INTO FATFIS VALUES (7,'E000007','120.07','Yıldız Ltd','2024-03-05 00:00:00');"
+                         "CREATE TABLE FATHAR (FATHARREFNO int, FATHARSTKKOD nvarchar(40), FATHARSTKCINS nvarchar(80),"
+                         " FATHARTUTAR float);"
+                         "INSERT INTO FATHAR VALUES (7,'A','Şeker',50);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         tarvel::db::Connection conn;
         tarvel::db::ConnectionParams p;
@@ -132,8 +130,8 @@ private slots:
         qFatFis1.setConnection(&conn);
         qFatHar1.setConnection(&conn);
         QObject::connect(&qFatFis1, &tarvel::db::Dataset::afterScroll, [&] {
-            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='")
-                            + qFatFis1.asText(QStringLiteral("FATFISREFNO")) + QStringLiteral("'"));
+            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='") +
+                            qFatFis1.asText(QStringLiteral("FATFISREFNO")) + QStringLiteral("'"));
             qFatHar1.open();
         });
         ReportSet set;

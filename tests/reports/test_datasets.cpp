@@ -30,7 +30,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(m_dir.filePath(QStringLiteral("ETA_01_2024.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(m_dir.filePath(QStringLiteral("ETA_01_2024.sqlite")).toUtf8().constData(), &db),
+                 SQLITE_OK);
         const char *ddl =
             "CREATE TABLE FATFIS (FATFISREFNO int, FATFISEVRAKNO1 nvarchar(15), FATFISCARKOD nvarchar(40),"
             " FATFISCARUNVAN nvarchar(80), FATFISTAR datetime, FATFISGENTOPLAM decimal(28,9));"
@@ -60,8 +61,8 @@ private slots:
         qFatHar1.setConnection(&m_conn);
         int reloads = 0;
         QObject::connect(&qFatFis1, &tarvel::db::Dataset::afterScroll, [&] {
-            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='")
-                            + QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
+            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='") +
+                            QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
             qFatHar1.open();
             ++reloads;
         });
@@ -119,14 +120,15 @@ private slots:
         // Opened by the first move: the names bind then, own band first.
         QObject::connect(&qFatFis1, &tarvel::db::Dataset::afterScroll, [&] {
             qFatHar1.setSql(QStringLiteral("SELECT FATHARREFNO, FATHARSTKKOD, FATHARSTKCINS, FATHARTUTAR, "
-                                           "'satır' AS FATFISCARKOD FROM FATHAR where FATHARREFNO=")
-                            + qFatFis1.asText(QStringLiteral("FATFISREFNO")));
+                                           "'satır' AS FATFISCARKOD FROM FATHAR where FATHARREFNO=") +
+                            qFatFis1.asText(QStringLiteral("FATFISREFNO")));
             qFatHar1.open();
         });
         qFatHar1.close();
         Report r = fixtures::invoiceDesign(QString());
-        r.pages[0].band(BandType::DetailData)->items.append(
-            fixtures::text(QStringLiteral("[FATFISCARKOD]"), 100, 0, 20, 5, QStringLiteral("Ayni")));
+        r.pages[0]
+            .band(BandType::DetailData)
+            ->items.append(fixtures::text(QStringLiteral("[FATFISCARKOD]"), 100, 0, 20, 5, QStringLiteral("Ayni")));
         set.invoiceReport.setDesign(r);
         const PreparedReport pr = set.invoiceReport.prepare();
         const auto same = fixtures::named(pr.pages.first(), QStringLiteral("Ayni"));

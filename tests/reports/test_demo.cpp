@@ -78,8 +78,8 @@ private slots:
         qFatFis1.setConnection(&m_conn);
         qFatHar1.setConnection(&m_conn);
         QObject::connect(&qFatFis1, &Dataset::afterScroll, [&] {
-            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='")
-                            + QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
+            qFatHar1.setSql(QStringLiteral("SELECT * FROM FATHAR where FATHARREFNO='") +
+                            QString::number(qFatFis1.asInt(QStringLiteral("FATFISREFNO"))) + QStringLiteral("'"));
             qFatHar1.open();
         });
         set.bindInvoices(&qFatFis1, &qFatHar1);
@@ -87,8 +87,8 @@ private slots:
         qFatFis1.open();
         const int invoices = qFatFis1.recordCount();
         QVERIFY(invoices > 0);
-        const QString title = qFatFis1.asText(QStringLiteral("FATFISCARKOD")) + QLatin1Char('_')
-            + qFatFis1.asText(QStringLiteral("FATFISEVRAKNO1"));
+        const QString title = qFatFis1.asText(QStringLiteral("FATFISCARKOD")) + QLatin1Char('_') +
+                              qFatFis1.asText(QStringLiteral("FATFISEVRAKNO1"));
         const QString unvan = qFatFis1.asText(QStringLiteral("FATFISCARUNVAN"));
         const double total = qFatFis1.asDouble(QStringLiteral("FATFISGENTOPLAM"));
 

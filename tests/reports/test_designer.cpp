@@ -307,16 +307,41 @@ private slots:
         QTest::addColumn<QString>("picked"); // the answer, in the test folder ("" = cancel)
         QTest::addColumn<QString>("file");   // the file written or read, "" = none
         QTest::addColumn<QString>("title");  // the picker's title
-        QTest::newRow("designer: save as") << "designer" << "farkliKaydet" << "farkli.frf" << "farkli.frf"
+        QTest::newRow("designer: save as") << "designer"
+                                           << "farkliKaydet"
+                                           << "farkli.frf"
+                                           << "farkli.frf"
                                            << "Farklı kaydet";
-        QTest::newRow("designer: save as, no extension")
-            << "designer" << "farkliKaydet" << "uzantisiz" << "uzantisiz.frf" << "Farklı kaydet";
-        QTest::newRow("designer: save as, cancelled") << "designer" << "farkliKaydet" << "" << "" << "Farklı kaydet";
-        QTest::newRow("designer: open") << "designer" << "ac" << "etiket.frf" << "etiket.frf" << "Tasarım aç";
-        QTest::newRow("preview: export PDF") << "preview" << "kaydet" << "rapor.pdf" << "rapor.pdf" << "Kaydet";
-        QTest::newRow("preview: no extension, first type") << "preview" << "kaydet" << "rapor" << "rapor.frp"
+        QTest::newRow("designer: save as, no extension") << "designer"
+                                                         << "farkliKaydet"
+                                                         << "uzantisiz"
+                                                         << "uzantisiz.frf"
+                                                         << "Farklı kaydet";
+        QTest::newRow("designer: save as, cancelled") << "designer"
+                                                      << "farkliKaydet"
+                                                      << ""
+                                                      << ""
+                                                      << "Farklı kaydet";
+        QTest::newRow("designer: open") << "designer"
+                                        << "ac"
+                                        << "etiket.frf"
+                                        << "etiket.frf"
+                                        << "Tasarım aç";
+        QTest::newRow("preview: export PDF") << "preview"
+                                             << "kaydet"
+                                             << "rapor.pdf"
+                                             << "rapor.pdf"
+                                             << "Kaydet";
+        QTest::newRow("preview: no extension, first type") << "preview"
+                                                           << "kaydet"
+                                                           << "rapor"
+                                                           << "rapor.frp"
                                                            << "Kaydet";
-        QTest::newRow("preview: cancelled") << "preview" << "kaydet" << "" << "" << "Kaydet";
+        QTest::newRow("preview: cancelled") << "preview"
+                                            << "kaydet"
+                                            << ""
+                                            << ""
+                                            << "Kaydet";
     }
 
     void filesPickedThroughPrompter()

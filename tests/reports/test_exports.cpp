@@ -48,7 +48,8 @@ QList<Cell> sheetCells(const QString &xml)
         r.readNext();
         if (r.isStartElement() && r.name() == QLatin1String("c")) {
             cur = Cell{r.attributes().value(QLatin1String("r")).toString(),
-                       r.attributes().value(QLatin1String("t")).toString(), {},
+                       r.attributes().value(QLatin1String("t")).toString(),
+                       {},
                        r.attributes().value(QLatin1String("s")).toInt()};
         } else if (r.isStartElement() && r.name() == QLatin1String("v")) {
             cur.value = r.readElementText();
@@ -69,10 +70,10 @@ class TestExports : public QObject {
 private slots:
     void initTestCase()
     {
-        tarvel::test::requirePrerequisites(tarvel::test::missingFonts() +
-                                           tarvel::test::missingPrograms({{"pdftotext", "poppler-utils"},
-                                                                          {"pdfinfo", "poppler-utils"},
-                                                                          {"unzip", "unzip"}}));
+        tarvel::test::requirePrerequisites(
+            tarvel::test::missingFonts() +
+            tarvel::test::missingPrograms(
+                {{"pdftotext", "poppler-utils"}, {"pdfinfo", "poppler-utils"}, {"unzip", "unzip"}}));
         fixtures::InvoiceData inv({2, 40});
         DataSetRegistry reg;
         inv.registerIn(reg);
@@ -93,7 +94,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("8.240,00"))); // 10+20+...+400 plus 40 x 1
         const QString info = run(QStringLiteral("pdfinfo"), {file});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12]"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12]"))),
+                 qPrintable(info));
     }
 
     void printerGetsTheChosenPages()
@@ -113,10 +115,12 @@ private slots:
     {
         const QString file = m_dir.filePath(QStringLiteral("fatura.xlsx"));
         exportXlsx(m_invoice, file);
-        const QList<Cell> cells = sheetCells(run(QStringLiteral("unzip"), {QStringLiteral("-p"), file,
-                                                                            QStringLiteral("xl/worksheets/sheet1.xml")}));
-        const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
-        const QString styles = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
+        const QList<Cell> cells = sheetCells(
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")}));
+        const QString strings =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+        const QString styles =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
         QVERIFY(!cells.isEmpty());
         QStringList numbers;
         int texts = 0;
@@ -170,7 +174,8 @@ private slots:
     void jpegPages()
     {
         const QStringList files = exportJpeg(m_invoice, m_dir.filePath(QStringLiteral("fatura.jpg")), 100);
-        QCOMPARE(files, QStringList({m_dir.filePath(QStringLiteral("fatura_1.jpg")), m_dir.filePath(QStringLiteral("fatura_2.jpg")),
+        QCOMPARE(files, QStringList({m_dir.filePath(QStringLiteral("fatura_1.jpg")),
+                                     m_dir.filePath(QStringLiteral("fatura_2.jpg")),
                                      m_dir.filePath(QStringLiteral("fatura_3.jpg"))}));
         for (const QString &name : files) {
             QImage img(name);
@@ -186,7 +191,8 @@ private slots:
         }
         PreparedReport one;
         one.pages = {m_invoice.pages.first()};
-        QCOMPARE(exportJpeg(one, m_dir.filePath(QStringLiteral("tek.jpg"))), QStringList{m_dir.filePath(QStringLiteral("tek.jpg"))});
+        QCOMPARE(exportJpeg(one, m_dir.filePath(QStringLiteral("tek.jpg"))),
+                 QStringList{m_dir.filePath(QStringLiteral("tek.jpg"))});
     }
 
     void unwritableTargetsFailClearly()

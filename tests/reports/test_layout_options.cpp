@@ -125,33 +125,31 @@ private slots:
         // Page header, then the title on the first page only.
         QTest::newRow("page header and title")
             << "PH:10 T:10 MD:10" << 10
-            << (QStringList{at(1, "PH", 10, 20), at(1, "T", 20, 30)} + rows(1, 1, 6, 30)
-                + QStringList{at(2, "PH", 10, 20)} + rows(2, 7, 10, 20));
+            << (QStringList{at(1, "PH", 10, 20), at(1, "T", 20, 30)} + rows(1, 1, 6, 30) +
+                QStringList{at(2, "PH", 10, 20)} + rows(2, 7, 10, 20));
         QTest::newRow("page header not on the first page")
             << "PH:10:notfirst MD:10" << 10
             << (rows(1, 1, 8, 10) + QStringList{at(2, "PH", 10, 20)} + rows(2, 9, 10, 20));
 
         // The footer's 10 mm stay free: seven rows a page.
-        QTest::newRow("page footer")
-            << "MD:10 PF:10" << 10
-            << (rows(1, 1, 7, 10) + QStringList{at(1, "PF", 80, 90)} + rows(2, 8, 10, 10)
-                + QStringList{at(2, "PF", 80, 90)});
+        QTest::newRow("page footer") << "MD:10 PF:10" << 10
+                                     << (rows(1, 1, 7, 10) + QStringList{at(1, "PF", 80, 90)} + rows(2, 8, 10, 10) +
+                                         QStringList{at(2, "PF", 80, 90)});
         QTest::newRow("page footer not on the first page")
             << "MD:10 PF:10:notfirst" << 10
             << (rows(1, 1, 8, 10) + rows(2, 9, 10, 10) + QStringList{at(2, "PF", 80, 90)});
 
-        QTest::newRow("master header repeated")
-            << "MH:10:repeat MD:10" << 10
-            << (QStringList{at(1, "MH", 10, 20)} + rows(1, 1, 7, 20) + QStringList{at(2, "MH", 10, 20)}
-                + rows(2, 8, 10, 20));
+        QTest::newRow("master header repeated") << "MH:10:repeat MD:10" << 10
+                                                << (QStringList{at(1, "MH", 10, 20)} + rows(1, 1, 7, 20) +
+                                                    QStringList{at(2, "MH", 10, 20)} + rows(2, 8, 10, 20));
         QTest::newRow("master header once")
             << "MH:10 MD:10" << 10 << (QStringList{at(1, "MH", 10, 20)} + rows(1, 1, 7, 20) + rows(2, 8, 10, 10));
         // Under the page header; not repeated above the master footer once the rows are over.
         QTest::newRow("master header repeated under the page header")
             << "PH:10 MH:10:repeat MD:10 MF:10" << 12
-            << (QStringList{at(1, "PH", 10, 20), at(1, "MH", 20, 30)} + rows(1, 1, 6, 30)
-                + QStringList{at(2, "PH", 10, 20), at(2, "MH", 20, 30)} + rows(2, 7, 12, 30)
-                + QStringList{at(3, "PH", 10, 20), at(3, "MF", 20, 30)});
+            << (QStringList{at(1, "PH", 10, 20), at(1, "MH", 20, 30)} + rows(1, 1, 6, 30) +
+                QStringList{at(2, "PH", 10, 20), at(2, "MH", 20, 30)} + rows(2, 7, 12, 30) +
+                QStringList{at(3, "PH", 10, 20), at(3, "MF", 20, 30)});
 
         // 75 mm do not fit under the title (70 mm left) but fit a page: moved whole.
         QTest::newRow("band that does not fit")

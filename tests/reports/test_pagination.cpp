@@ -10,8 +10,8 @@
 #include "db/types.h"
 
 using namespace tarvel::reports;
-using tarvel::formatNumber;
 using fixtures::named;
+using tarvel::formatNumber;
 
 namespace {
 
@@ -43,7 +43,10 @@ void checkNoOverlap(const PreparedReport &pr, const Page &design)
             const QRectF r = p.clip.isValid() ? p.rect.intersected(p.clip) : p.rect;
             QVERIFY2(r.bottom() <= limit + kEps,
                      qPrintable(QStringLiteral("page %1: '%2' ends at %3, footer starts at %4")
-                                    .arg(i + 1).arg(p.text).arg(r.bottom()).arg(limit)));
+                                    .arg(i + 1)
+                                    .arg(p.text)
+                                    .arg(r.bottom())
+                                    .arg(limit)));
             if (p.name == QLatin1String("Kod") && p.band == BandType::DetailData)
                 rows.append(r);
         }
@@ -76,7 +79,8 @@ private slots:
         DataSetRegistry reg;
         inv.registerIn(reg);
         const Report design = fixtures::invoiceDesign();
-        const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("Menuler1"), QStringLiteral("C001_A1"), {}});
+        const PreparedReport pr =
+            prepareReport(design, reg, {QStringLiteral("Menuler1"), QStringLiteral("C001_A1"), {}});
         QCOMPARE(pr.pages.size(), pages);
         checkNoOverlap(pr, design.pages.first());
 
@@ -160,8 +164,9 @@ private slots:
         tall.rect = QRectF(120, 0, 20, 600); // taller than any page: drawn in pieces, never looping
         tall.name = QStringLiteral("Kutu");
         data.items.append(tall);
-        p.bands = {fixtures::band(BandType::PageHeader, 10, {}, {}), data,
-                   fixtures::band(BandType::PageFooter, 15, {}, {fixtures::text(QStringLiteral("[PAGE]"), 0, 0, 20, 5)})};
+        p.bands = {
+            fixtures::band(BandType::PageHeader, 10, {}, {}), data,
+            fixtures::band(BandType::PageFooter, 15, {}, {fixtures::text(QStringLiteral("[PAGE]"), 0, 0, 20, 5)})};
         sortBands(p.bands);
         Report r;
         r.pages = {p};
@@ -205,8 +210,9 @@ private slots:
 
     void stretchPushesTheNextBandDown()
     {
-        MemoryDataSource rows({QStringLiteral("METIN")},
-                              {{QStringLiteral("kısa")}, {QStringLiteral("bir\niki\nüç\ndört\nbeş")}, {QStringLiteral("son")}});
+        MemoryDataSource rows(
+            {QStringLiteral("METIN")},
+            {{QStringLiteral("kısa")}, {QStringLiteral("bir\niki\nüç\ndört\nbeş")}, {QStringLiteral("son")}});
         DataSetRegistry reg;
         reg.add(QStringLiteral("W"), QStringLiteral("ds"), &rows);
         Page p = defaultPage();
@@ -237,8 +243,8 @@ private slots:
         p.band(BandType::MasterData)->startNewPage = false;
         p.band(BandType::MasterData)->keepTogether = true;
         // A page count in a measured band is filled in where the band lands, and only there.
-        p.band(BandType::MasterData)->items.append(
-            fixtures::text(QStringLiteral("[PAGE]/[PAGES]"), 100, 20, 30, 5, QStringLiteral("Konum")));
+        p.band(BandType::MasterData)
+            ->items.append(fixtures::text(QStringLiteral("[PAGE]/[PAGES]"), 100, 20, 30, 5, QStringLiteral("Konum")));
         const PreparedReport pr = prepareReport(design, reg, {QStringLiteral("FatList1"), QStringLiteral("T"), {}});
         QCOMPARE(pr.pages.size(), 2);
         for (int i = 0; i < 2; ++i) {

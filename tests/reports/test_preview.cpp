@@ -31,7 +31,8 @@ private slots:
         fixtures::InvoiceData inv({2, 40});
         DataSetRegistry reg;
         inv.registerIn(reg);
-        m_report = prepareReport(fixtures::invoiceDesign(), reg, {QStringLiteral("FatList1"), QStringLiteral("İĞDIR_A1"), {}});
+        m_report =
+            prepareReport(fixtures::invoiceDesign(), reg, {QStringLiteral("FatList1"), QStringLiteral("İĞDIR_A1"), {}});
         QCOMPARE(m_report.pages.size(), 3);
     }
 

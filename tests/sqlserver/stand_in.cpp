@@ -1,10 +1,10 @@
 #include "stand_in.h"
 
-#include "settings/inifile.h"
 #include "db/odbc_string.h"
 #include "demo/generator.h"
 #include "odbc_driver.h"
 #include "raw_db.h"
+#include "settings/inifile.h"
 
 #include <QDir>
 #include <QFile>

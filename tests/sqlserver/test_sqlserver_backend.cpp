@@ -391,10 +391,10 @@ void SqlServerBackendTest::errorAfterTheFirstStatementIsRaised_data()
     const QString fails = QStringLiteral("INSERT INTO no_such_table (id) VALUES (:id)");
     QTest::newRow("execute, after a count") << touchesOne + fails << false << true;
     QTest::newRow("execute, after nothing touched") << touchesNone + fails << false << true;
-    QTest::newRow("execute, no parameters") << touchesOne + QStringLiteral("INSERT INTO no_such_table (id) VALUES (1)")
-                                            << false << false;
-    QTest::newRow("select, after the rows") << QStringLiteral("SELECT id FROM marks WHERE id = :id; ") + fails << true
-                                            << true;
+    QTest::newRow("execute, no parameters")
+        << touchesOne + QStringLiteral("INSERT INTO no_such_table (id) VALUES (1)") << false << false;
+    QTest::newRow("select, after the rows")
+        << QStringLiteral("SELECT id FROM marks WHERE id = :id; ") + fails << true << true;
     QTest::newRow("select, after nothing touched") << touchesNone + fails << true << true;
 }
 

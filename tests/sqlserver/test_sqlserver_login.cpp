@@ -4,14 +4,14 @@
 // with the LOGO boxes; the main window opens with the saved toolbar values; a
 // database the server does not have gives its error box and no main window.
 
-#include "settings/inifile.h"
-#include "settings/secretstore.h"
-#include "widgets/dbgrid.h"
-#include "shell/form_set.h"
 #include "browser/menuler.h"
 #include "connect/login_form.h"
 #include "recording_prompter.h"
+#include "settings/inifile.h"
+#include "settings/secretstore.h"
+#include "shell/form_set.h"
 #include "stand_in.h"
+#include "widgets/dbgrid.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -9,7 +9,6 @@
 
 #include <QTest>
 
-
 using namespace tarvel;
 
 namespace {
@@ -100,8 +99,8 @@ private slots:
         m_server.writeDemo();
         test::StandIn::query(eta(), QStringLiteral("ALTER TABLE CARHAR RENAME COLUMN CARHARKALAN TO CARHARKALAN_X"));
         const QString before = targetRows();
-        const QString marks = test::StandIn::value(logo(), QStringLiteral("SELECT SUM(SENDCNT) FROM LG_010_04_INVOICE"))
-                                  .toString();
+        const QString marks =
+            test::StandIn::value(logo(), QStringLiteral("SELECT SUM(SENDCNT) FROM LG_010_04_INVOICE")).toString();
         const QString message = run(batched);
         QVERIFY2(message.contains(QLatin1String("CARHARKALAN")), qPrintable(message));
         QCOMPARE(targetRows(), before);

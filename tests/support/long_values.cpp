@@ -12,8 +12,7 @@ namespace tarvel::test {
 namespace {
 
 // "" when equal; else the lengths and the first position that differs.
-template <typename T>
-QString difference(const char *what, const T &got, const T &want)
+template <typename T> QString difference(const char *what, const T &got, const T &want)
 {
     if (got == want)
         return {};
@@ -76,10 +75,10 @@ QString longValueProblem(db::Backend &backend, const QString &file, const QVaria
         RawDb(file, RawDb::Open::Shared).exec(QStringLiteral("INSERT INTO longs (id, b) VALUES (1, ?)"), {value});
 
     RawDb raw(file, RawDb::Open::Shared);
-    const QVariant stored =
-        text ? raw.value(QStringLiteral("SELECT t FROM longs"))
-             // the reader gives texts; the bytes come as hexadecimal digits
-             : QVariant(QByteArray::fromHex(raw.value(QStringLiteral("SELECT hex(b) FROM longs")).toString().toLatin1()));
+    const QVariant stored = text ? raw.value(QStringLiteral("SELECT t FROM longs"))
+                                 // the reader gives texts; the bytes come as hexadecimal digits
+                                 : QVariant(QByteArray::fromHex(
+                                       raw.value(QStringLiteral("SELECT hex(b) FROM longs")).toString().toLatin1()));
 
     const QString column = text ? QStringLiteral("t") : QStringLiteral("b");
     std::unique_ptr<db::Cursor> c = backend.select(QStringLiteral("SELECT %1 FROM longs WHERE id = 1").arg(column), {});

@@ -14,9 +14,8 @@ namespace tarvel::test {
 inline constexpr int kSkipExitCode = 77;
 
 // The SQL Server look-alike the tests of the SQL Server path talk to.
-inline constexpr const char *kTdsStandIn =
-    "the TDS stand-in (../shared/tds-stand-in beside the project, with python3; "
-    "started by scripts/with-tds-stand-in.sh)";
+inline constexpr const char *kTdsStandIn = "the TDS stand-in (../shared/tds-stand-in beside the project, with python3; "
+                                           "started by scripts/with-tds-stand-in.sh)";
 
 // Each entry of `missing` names one missing thing and how to get it, e.g.
 // "pdftotext (package poppler-utils)". Returns when the list is empty; else

@@ -17,9 +17,8 @@ using test::TransferFixture;
 namespace {
 
 // Rows per written invoice of the standard data: FATHAR, STKHAR.
-const QMap<QString, QPair<int, int>> kLines{{QStringLiteral("B0001"), {3, 2}},
-                                            {QStringLiteral("B0002"), {2, 1}},
-                                            {QStringLiteral("B0003"), {1, 1}}};
+const QMap<QString, QPair<int, int>> kLines{
+    {QStringLiteral("B0001"), {3, 2}}, {QStringLiteral("B0002"), {2, 1}}, {QStringLiteral("B0003"), {1, 1}}};
 
 // Empty when every invoice stands whole or not at all and no unwritten invoice is marked.
 QString wholeInvoicesOnly(TransferFixture &fx)

@@ -179,8 +179,9 @@ private slots:
         // FATHARFIYAT of the factor line is the single quotient, of the others the double price.
         // The line rows of an invoice go in one statement: their parameters carry the row number.
         const auto traced = [&lines](const char *name, const char *typeAndValue) {
-            const QRegularExpression re(QStringLiteral("^\t%1(_\\d+)?\t%2$")
-                                            .arg(QLatin1String(name), QRegularExpression::escape(QLatin1String(typeAndValue))));
+            const QRegularExpression re(
+                QStringLiteral("^\t%1(_\\d+)?\t%2$")
+                    .arg(QLatin1String(name), QRegularExpression::escape(QLatin1String(typeAndValue))));
             return lines.indexOf(re) >= 0;
         };
         QVERIFY(traced("pFiyat", "single\t10"));

@@ -104,8 +104,9 @@ private slots:
                                << QStringList{"FATHAR:KODTIP=1,STKKOD=E1,STKCINS=Kalem,REFNO=42",
                                               "STKHAR:STKKOD=E1,STKCINS=Kalem,REFNO=17"}
                                << 0;
-        QTest::newRow("stock, padded") << "S  " << QStringList{"FATHAR:KODTIP=1,STKKOD=E1,STKCINS=Kalem,REFNO=42",
-                                                               "STKHAR:STKKOD=E1,STKCINS=Kalem,REFNO=17"}
+        QTest::newRow("stock, padded") << "S  "
+                                       << QStringList{"FATHAR:KODTIP=1,STKKOD=E1,STKCINS=Kalem,REFNO=42",
+                                                      "STKHAR:STKKOD=E1,STKCINS=Kalem,REFNO=17"}
                                        << 0;
         QTest::newRow("service") << "H" << QStringList{"FATHAR:KODTIP=2,STKKOD=E1,STKCINS=Kalem,REFNO=42"} << 0;
         QTest::newRow("no type") << "" << QStringList{"FATHAR:KODTIP=1,STKKOD=E1,STKCINS=Kalem,REFNO=42"} << 0;
@@ -135,16 +136,9 @@ private slots:
                                       answers({mapped(QStringLiteral("S")), mapped(QStringLiteral("H"))}));
         QCOMPARE(described(plan, {"FATFISREFNO", "FATFISSTKREFNO", "FATFISCARREFNO", "STKFISREFNO", "FATHARSIRANO",
                                   "STKHARSIRANO", "CARFISREFNO", "CARHARREFNO", "CARHARKDVTUTAR"}),
-                 (QStringList{"FATFIS:REFNO=42,STKREFNO=17,CARREFNO=9",
-                              "UPDATE HARREFNO  ",
-                              "STKFIS:REFNO=17",
-                              "UPDATE HARREFNO  pREFNO=17",
-                              "FATHAR:SIRANO=1",
-                              "STKHAR:SIRANO=1",
-                              "FATHAR:SIRANO=2",
-                              "CARFIS:REFNO=9",
-                              "CARHAR:REFNO=9,KDVTUTAR=20",
-                              "UPDATE HARREFNO  pREFNO=9",
+                 (QStringList{"FATFIS:REFNO=42,STKREFNO=17,CARREFNO=9", "UPDATE HARREFNO  ", "STKFIS:REFNO=17",
+                              "UPDATE HARREFNO  pREFNO=17", "FATHAR:SIRANO=1", "STKHAR:SIRANO=1", "FATHAR:SIRANO=2",
+                              "CARFIS:REFNO=9", "CARHAR:REFNO=9,KDVTUTAR=20", "UPDATE HARREFNO  pREFNO=9",
                               "UPDATE CARKART pBTop=618,pBak=518,pKod=120.01"}));
         QCOMPARE(plan.lineCount, 2);
         QCOMPARE(plan.lastLineVat, 10.0f);
@@ -165,8 +159,9 @@ private slots:
                                                         "DOVTAR=2024-04-01T00:00:00.000",
                                                         "FATHAR:EKCHAR1=,EKORAN1=0,MUHKOD=600 01"};
         QTest::newRow("nine characters") << "123456789" << 0
-                                         << QStringList{"FATFIS:TCKIMLIKNO=,TEVKIFATFLAG=0,DOVTAR=2024-04-01T00:00:00.000",
-                                                        "FATHAR:EKCHAR1=,EKORAN1=0,MUHKOD=600 01"};
+                                         << QStringList{
+                                                "FATFIS:TCKIMLIKNO=,TEVKIFATFLAG=0,DOVTAR=2024-04-01T00:00:00.000",
+                                                "FATHAR:EKCHAR1=,EKORAN1=0,MUHKOD=600 01"};
         QTest::newRow("withholding") << "1234567890" << 4
                                      << QStringList{"FATFIS:TCKIMLIKNO=,TEVKIFATFLAG=1,DOVTAR=2024-04-01T00:00:00.000",
                                                     "FATHAR:EKCHAR1=624,EKORAN1=20,MUHKOD=600 01"};
@@ -205,9 +200,9 @@ private slots:
         QStringList heads;
         for (const db::Statement &s : b)
             heads << s.sql.left(18);
-        QCOMPARE(heads, (QStringList{"INSERT INTO FATFIS", "INSERT INTO STKFIS", "INSERT INTO FATHAR",
-                                     "INSERT INTO STKHAR", "INSERT INTO CARFIS", "INSERT INTO CARHAR",
-                                     "UPDATE HARREFNO SE", "UPDATE CARKART SET"}));
+        QCOMPARE(heads,
+                 (QStringList{"INSERT INTO FATFIS", "INSERT INTO STKFIS", "INSERT INTO FATHAR", "INSERT INTO STKHAR",
+                              "INSERT INTO CARFIS", "INSERT INTO CARHAR", "UPDATE HARREFNO SE", "UPDATE CARKART SET"}));
         QCOMPARE(b.at(2).sql, sql::fatHarInsertRows(2));
         const auto fatHar = plan.rows(Table::FatHar);
         QCOMPARE(b.at(2).params.size(), 2 * fatHar.first()->values.size());
@@ -227,41 +222,59 @@ private slots:
     {
         QTest::addColumn<int>("table");
         QTest::addColumn<QString>("text");
-        QTest::newRow("STKFIS") << int(Table::StkFis) << QStringLiteral(
-            "INSERT INTO STKFIS ([STKFISTAR],[STKFISREFNO],[STKFISTIPI],[STKFISGCFLAG],[STKFISKAYONC],[STKFISDEPO],"
-            "[STKFISOZELFIS],[STKFISIADE],[STKFISKAYNAK],[STKFISCARKOD],[STKFISREFNO2],[STKFISANADEPO],[STKFISKARDEPO],"
-            "[STKFISOZKOD1],[STKFISOZKOD2],[STKFISOZKOD3],[STKFISACIKLAMA1],[STKFISACIKLAMA2],[STKFISACIKLAMA3],"
-            "[STKFISEVRAKNO1],[STKFISEVRAKNO2],[STKFISEVRAKNO3],[STKFISDOVTAR],[STKFISPARTIKOD],[STKFISMASMER],"
-            "[STKFISTOPBTUT],[STKFISTOPISK],[STKFISTOPNTUT],[STKFISTOPKDV],[STKFISTOPKTUT],[STKFISSEVNO],"
-            "[STKFISISYKOD],[STKFISOTVFLAG],[STKFISTOPOTV],[STKFISTOPOTUT],[STKFISDOVKOD],[STKFISDOVTUR],"
-            "[STKFISDOVKUR],[STKFISDOVTOP],[STKFISTRNTAR],[STKFISTRNREFNO],[STKFISTRNTIPI],[STKFISDISTIP],"
-            "[STKFISDISKOD],[STKFISMUHREFNO]) VALUES(:pTar,:pRefNo,3,2,2,0,0,0,3,:pCarKod,0,:pDepo,'','',"
-            "'','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,'','',:pBrutTop,:pIndTop,:pKdvMat,"
-            ":pKdvTop,:pGenTop,1,'MERKEZ',0,0,:pOTop,'','',0,0,'1900-01-01',0,0,0,'',0);");
-        QTest::newRow("CARFIS") << int(Table::CarFis) << QStringLiteral(
-            "INSERT INTO CARFIS([CARFISTAR],[CARFISREFNO],[CARFISTIPI],[CARFISKAYONC],[CARFISOZELFIS],[CARFISKAYNAK],"
-            "[CARFISKARREFNO] ,[CARFISMUHREFNO],[CARFISCARKOD],[CARFISCARUNVAN],[CARFISCARKARSIKOD],"
-            "[CARFISCARKARSIUNVAN],[CARFISOZKOD1],[CARFISOZKOD2],[CARFISOZKOD3] ,[CARFISACIKLAMA1],[CARFISACIKLAMA2],"
-            "[CARFISACIKLAMA3],[CARFISEVRAKNO1],[CARFISEVRAKNO2],[CARFISEVRAKNO3],[CARFISDOVTAR],[CARFISBORCTOP],"
-            "[CARFISALACAKTOP],[CARFISDOVBORCTOP],[CARFISDOVALACAKTOP],[CARFISHAZKOD],[CARFISHAZTAR],[CARFISHAZNOT],"
-            "[CARFISKONTKOD],[CARFISKONTTAR],[CARFISKONTNOT],[CARFISONAYKOD],[CARFISONAYTAR],[CARFISONAYNOT],"
-            "[CARFISMASMER],[CARFISTOPREFNO],[CARFISSEVNO],[CARFISISYKOD]) VALUES (:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,"
-            ":pCarUnv,'','','','','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,:pBorc,:pAlacak,0,0,'',"
-            "'1900-01-01','','','1900-01-01','','','1900-01-01','','',0,1,:pIsyeri);");
-        QTest::newRow("CARHAR") << int(Table::CarHar) << QStringLiteral(
-            "INSERT INTO CARHAR([CARHARTAR],[CARHARREFNO],[CARHARTIPI],[CARHARKAYONC],[CARHAROZELFIS],[CARHARKAYNAK],"
-            "[CARHARKARREFNO],[CARHARMUHREFNO],[CARHARCARKOD],[CARHARCARUNVAN],[CARHARCARKARSIKOD],"
-            "[CARHARCARKARSIUNVAN],[CARHARSIRANO],[CARHARISTIPNO],[CARHARISTIPKOD],[CARHAREVRAKNO],[CARHARACIKLAMA],"
-            "[CARHARGCFLAG],[CARHARTUTAR],[CARHARDOVKOD],[CARHARDOVTUR],[CARHARDOVTUTAR],[CARHARVADETAR],"
-            "[CARHARVALORTAR],[CARHAROZKOD],[CARHARCSKENDI],[CARHARODENDI],[CARHARACIKLAMA1],[CARHARACIKLAMA2],"
-            "[CARHARACIKLAMA3],[CARHARMUHKOD],[CARHARMASMER],[CARHARIADEFLAG],[CARHARKDVVADESI],[CARHARKDVTUTAR],"
-            "[CARHARTOPREFNO],[CARHAREKCHAR1],[CARHAREKCHAR2],[CARHAREKINT1],[CARHAREKINT2],[CARHAREKDATE1],"
-            "[CARHAREKDATE2],[CARHAREKTUT1],[CARHAREKTUT2],[CARHAREKMIK1],[CARHAREKMIK2],[CARHAREKDOVTUT1],"
-            "[CARHAREKDOVTUT2],[CARHAREKORAN1],[CARHAREKORAN2],[CARHARDOVKOD2],[CARHARDOVTUR2],[CARHARDOVTUTAR2],"
-            "[CARHARDOVKUR],[CARHARDOVKUR2],[CARHARODENEN],[CARHARKALAN],[CARHARODEREFNO],[CARHARODESIRANO],"
-            "[CARHARDISTIP] ,[CARHARDISKOD]) VALUES (:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,:pCarUnv,'','',1,1,'FATURA',"
-            ":pEvrakNo1,:pAcik,1,:pTutar,'','',0,'1900-01-01','1900-01-01','',0,2,'','','','','',0,'1900-01-01',"
-            ":pKdvTut,0,'','',0,0,'1900-01-01','1900-01-01',0,0,0,0,0,0,0,0,'','',0,0,0,0,:pKalan,0,0,0,'');");
+        QTest::newRow("STKFIS")
+            << int(Table::StkFis)
+            << QStringLiteral(
+                   "INSERT INTO STKFIS "
+                   "([STKFISTAR],[STKFISREFNO],[STKFISTIPI],[STKFISGCFLAG],[STKFISKAYONC],[STKFISDEPO],"
+                   "[STKFISOZELFIS],[STKFISIADE],[STKFISKAYNAK],[STKFISCARKOD],[STKFISREFNO2],[STKFISANADEPO],["
+                   "STKFISKARDEPO],"
+                   "[STKFISOZKOD1],[STKFISOZKOD2],[STKFISOZKOD3],[STKFISACIKLAMA1],[STKFISACIKLAMA2],[STKFISACIKLAMA3],"
+                   "[STKFISEVRAKNO1],[STKFISEVRAKNO2],[STKFISEVRAKNO3],[STKFISDOVTAR],[STKFISPARTIKOD],[STKFISMASMER],"
+                   "[STKFISTOPBTUT],[STKFISTOPISK],[STKFISTOPNTUT],[STKFISTOPKDV],[STKFISTOPKTUT],[STKFISSEVNO],"
+                   "[STKFISISYKOD],[STKFISOTVFLAG],[STKFISTOPOTV],[STKFISTOPOTUT],[STKFISDOVKOD],[STKFISDOVTUR],"
+                   "[STKFISDOVKUR],[STKFISDOVTOP],[STKFISTRNTAR],[STKFISTRNREFNO],[STKFISTRNTIPI],[STKFISDISTIP],"
+                   "[STKFISDISKOD],[STKFISMUHREFNO]) VALUES(:pTar,:pRefNo,3,2,2,0,0,0,3,:pCarKod,0,:pDepo,'','',"
+                   "'','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,'','',:pBrutTop,:pIndTop,:pKdvMat,"
+                   ":pKdvTop,:pGenTop,1,'MERKEZ',0,0,:pOTop,'','',0,0,'1900-01-01',0,0,0,'',0);");
+        QTest::newRow("CARFIS")
+            << int(Table::CarFis)
+            << QStringLiteral(
+                   "INSERT INTO "
+                   "CARFIS([CARFISTAR],[CARFISREFNO],[CARFISTIPI],[CARFISKAYONC],[CARFISOZELFIS],[CARFISKAYNAK],"
+                   "[CARFISKARREFNO] ,[CARFISMUHREFNO],[CARFISCARKOD],[CARFISCARUNVAN],[CARFISCARKARSIKOD],"
+                   "[CARFISCARKARSIUNVAN],[CARFISOZKOD1],[CARFISOZKOD2],[CARFISOZKOD3] "
+                   ",[CARFISACIKLAMA1],[CARFISACIKLAMA2],"
+                   "[CARFISACIKLAMA3],[CARFISEVRAKNO1],[CARFISEVRAKNO2],[CARFISEVRAKNO3],[CARFISDOVTAR],[CARFISBORCTOP]"
+                   ","
+                   "[CARFISALACAKTOP],[CARFISDOVBORCTOP],[CARFISDOVALACAKTOP],[CARFISHAZKOD],[CARFISHAZTAR],["
+                   "CARFISHAZNOT],"
+                   "[CARFISKONTKOD],[CARFISKONTTAR],[CARFISKONTNOT],[CARFISONAYKOD],[CARFISONAYTAR],[CARFISONAYNOT],"
+                   "[CARFISMASMER],[CARFISTOPREFNO],[CARFISSEVNO],[CARFISISYKOD]) VALUES "
+                   "(:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,"
+                   ":pCarUnv,'','','','','','','','',:pEvrakNo1,:pEvrakNo2,:pEvrakNo3,:pDovTar,:pBorc,:pAlacak,0,0,'',"
+                   "'1900-01-01','','','1900-01-01','','','1900-01-01','','',0,1,:pIsyeri);");
+        QTest::newRow("CARHAR")
+            << int(Table::CarHar)
+            << QStringLiteral(
+                   "INSERT INTO "
+                   "CARHAR([CARHARTAR],[CARHARREFNO],[CARHARTIPI],[CARHARKAYONC],[CARHAROZELFIS],[CARHARKAYNAK],"
+                   "[CARHARKARREFNO],[CARHARMUHREFNO],[CARHARCARKOD],[CARHARCARUNVAN],[CARHARCARKARSIKOD],"
+                   "[CARHARCARKARSIUNVAN],[CARHARSIRANO],[CARHARISTIPNO],[CARHARISTIPKOD],[CARHAREVRAKNO],["
+                   "CARHARACIKLAMA],"
+                   "[CARHARGCFLAG],[CARHARTUTAR],[CARHARDOVKOD],[CARHARDOVTUR],[CARHARDOVTUTAR],[CARHARVADETAR],"
+                   "[CARHARVALORTAR],[CARHAROZKOD],[CARHARCSKENDI],[CARHARODENDI],[CARHARACIKLAMA1],[CARHARACIKLAMA2],"
+                   "[CARHARACIKLAMA3],[CARHARMUHKOD],[CARHARMASMER],[CARHARIADEFLAG],[CARHARKDVVADESI],[CARHARKDVTUTAR]"
+                   ","
+                   "[CARHARTOPREFNO],[CARHAREKCHAR1],[CARHAREKCHAR2],[CARHAREKINT1],[CARHAREKINT2],[CARHAREKDATE1],"
+                   "[CARHAREKDATE2],[CARHAREKTUT1],[CARHAREKTUT2],[CARHAREKMIK1],[CARHAREKMIK2],[CARHAREKDOVTUT1],"
+                   "[CARHAREKDOVTUT2],[CARHAREKORAN1],[CARHAREKORAN2],[CARHARDOVKOD2],[CARHARDOVTUR2],[CARHARDOVTUTAR2]"
+                   ","
+                   "[CARHARDOVKUR],[CARHARDOVKUR2],[CARHARODENEN],[CARHARKALAN],[CARHARODEREFNO],[CARHARODESIRANO],"
+                   "[CARHARDISTIP] ,[CARHARDISKOD]) VALUES "
+                   "(:pTar,:pRefNo,4,2,0,3,0,0,:pCarKod,:pCarUnv,'','',1,1,'FATURA',"
+                   ":pEvrakNo1,:pAcik,1,:pTutar,'','',0,'1900-01-01','1900-01-01','',0,2,'','','','','',0,'1900-01-01',"
+                   ":pKdvTut,0,'','',0,0,'1900-01-01','1900-01-01',0,0,0,0,0,0,0,0,'','',0,0,0,0,:pKalan,0,0,0,'');");
     }
     void insertTexts()
     {
@@ -277,8 +290,8 @@ private slots:
         for (const Plan::Step &s : plan.steps)
             if (s.isRow)
                 for (const db::Param &p : s.row.values)
-                    QVERIFY2(p.value.isValid(), qPrintable(QLatin1String(sql::columnTable(s.row.table).name) +
-                                                           QLatin1Char(' ') + p.name));
+                    QVERIFY2(p.value.isValid(),
+                             qPrintable(QLatin1String(sql::columnTable(s.row.table).name) + QLatin1Char(' ') + p.name));
     }
 };
 

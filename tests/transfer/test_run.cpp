@@ -407,8 +407,8 @@ private slots:
             const qint64 stock = fx.item(QStringLiteral("S1"), QStringLiteral("S1"));
             fx.logoGroup(QStringLiteral("S1"), QStringLiteral("E1"), QStringLiteral("S"), 0);
             fx.stockCard(QStringLiteral("E1"), QStringLiteral("S1"), QStringLiteral("ADET"));
-            const qint64 inv = fx.invoice(QStringLiteral("B0001"), QStringLiteral("2024-03-05 00:00:00"), c, 500, 500,
-                                          0, 500);
+            const qint64 inv =
+                fx.invoice(QStringLiteral("B0001"), QStringLiteral("2024-03-05 00:00:00"), c, 500, 500, 0, 500);
             for (int i = 1; i <= 130; ++i)
                 fx.line(inv, i, 0, stock, i, 2, 2 * i, 18, i % 4 ? 0 : 10);
             Harness h(fx);

@@ -3,14 +3,14 @@
 #include "reports/designfile.h"
 #include "reports/engine.h"
 #include "reports/expression.h"
-#include "reports/properties.h"
 #include "reports/fonts.h"
+#include "reports/properties.h"
 #include "reports/render.h"
 #include "reports/textlayout.h"
 #include "reports/ui/reportsui.h"
 
-#include "widgets/prompter.h"
 #include "db/types.h"
+#include "widgets/prompter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,23 +41,28 @@ namespace tarvel::reports {
 
 namespace {
 
-constexpr double kCaption = 5.0;  // mm strip above each band for its caption
-constexpr double kHandle = 1.6;   // mm: the grip at an item's bottom-right corner
+constexpr double kCaption = 5.0; // mm strip above each band for its caption
+constexpr double kHandle = 1.6;  // mm: the grip at an item's bottom-right corner
 constexpr int kBandRole = 0;
 
 QColor bandColor(BandType t)
 {
     switch (t) {
     case BandType::PageHeader:
-    case BandType::PageFooter: return QColor(235, 242, 255);
+    case BandType::PageFooter:
+        return QColor(235, 242, 255);
     case BandType::ReportTitle:
-    case BandType::ReportSummary: return QColor(240, 235, 255);
+    case BandType::ReportSummary:
+        return QColor(240, 235, 255);
     case BandType::MasterHeader:
     case BandType::MasterFooter:
     case BandType::DetailHeader:
-    case BandType::DetailFooter: return QColor(255, 248, 230);
-    case BandType::MasterData: return QColor(235, 250, 235);
-    case BandType::DetailData: return QColor(230, 247, 247);
+    case BandType::DetailFooter:
+        return QColor(255, 248, 230);
+    case BandType::MasterData:
+        return QColor(235, 250, 235);
+    case BandType::DetailData:
+        return QColor(230, 247, 247);
     }
     return Qt::white;
 }
@@ -75,10 +80,14 @@ QFont sceneFont(double heightMm, bool bold = false)
 QString sampleBarcode(BarcodeType t)
 {
     switch (t) {
-    case BarcodeType::Ean13: return QStringLiteral("5901234123457");
-    case BarcodeType::Ean8: return QStringLiteral("96385074");
-    case BarcodeType::Code128: return QStringLiteral("TARVEL-128");
-    case BarcodeType::Qr: return QStringLiteral("Tarvel");
+    case BarcodeType::Ean13:
+        return QStringLiteral("5901234123457");
+    case BarcodeType::Ean8:
+        return QStringLiteral("96385074");
+    case BarcodeType::Code128:
+        return QStringLiteral("TARVEL-128");
+    case BarcodeType::Qr:
+        return QStringLiteral("Tarvel");
     }
     return {};
 }
@@ -174,10 +183,7 @@ public:
     }
     int index() const { return m_index; }
 
-    QRectF boundingRect() const override
-    {
-        return rect().adjusted(-0.5, -kCaption, 0.5, 0.8);
-    }
+    QRectF boundingRect() const override { return rect().adjusted(-0.5, -kCaption, 0.5, 0.8); }
 
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
     {
@@ -195,7 +201,8 @@ public:
         if (!m_band.name.isEmpty())
             caption += QStringLiteral(" (%1)").arg(m_band.name);
         if (isDataBand(m_band.type))
-            caption += QStringLiteral(": ") + (m_band.dataSet.isEmpty() ? QStringLiteral("veri kümesi yok") : m_band.dataSet);
+            caption +=
+                QStringLiteral(": ") + (m_band.dataSet.isEmpty() ? QStringLiteral("veri kümesi yok") : m_band.dataSet);
         p->drawText(QRectF(r.left(), -kCaption, r.width(), kCaption), Qt::AlignLeft | Qt::AlignVCenter, caption);
     }
 
@@ -358,7 +365,6 @@ QString uniqueName(const Report &r, ItemKind kind)
             return name;
     }
 }
-
 
 } // namespace
 
@@ -559,18 +565,26 @@ void ReportDesigner::buildMenus(QLayout *layout)
     };
 
     QMenu *file = menu->addMenu(QStringLiteral("Dosya"));
-    bar->addAction(act(file, QStringLiteral("Yeni"), QStringLiteral("yeni"), [this] { newDesign(); }, QKeySequence::New));
-    bar->addAction(act(file, QStringLiteral("Aç..."), QStringLiteral("ac"), [this] {
-        const QString name = m_prompter.openFileName(this, QStringLiteral("Tasarım aç"), QStringLiteral("."),
-                                                     QStringLiteral("Rapor tasarımı (*.frf)"));
-        if (!name.isEmpty())
-            openFile(name);
-    }, QKeySequence::Open));
-    bar->addAction(act(file, QStringLiteral("Kaydet"), QStringLiteral("kaydet"), [this] { save(); }, QKeySequence::Save));
-    act(file, QStringLiteral("Farklı kaydet..."), QStringLiteral("farkliKaydet"), [this] { saveAs(); }, QKeySequence::SaveAs);
+    bar->addAction(act(
+        file, QStringLiteral("Yeni"), QStringLiteral("yeni"), [this] { newDesign(); }, QKeySequence::New));
+    bar->addAction(act(
+        file, QStringLiteral("Aç..."), QStringLiteral("ac"),
+        [this] {
+            const QString name = m_prompter.openFileName(this, QStringLiteral("Tasarım aç"), QStringLiteral("."),
+                                                         QStringLiteral("Rapor tasarımı (*.frf)"));
+            if (!name.isEmpty())
+                openFile(name);
+        },
+        QKeySequence::Open));
+    bar->addAction(act(
+        file, QStringLiteral("Kaydet"), QStringLiteral("kaydet"), [this] { save(); }, QKeySequence::Save));
+    act(
+        file, QStringLiteral("Farklı kaydet..."), QStringLiteral("farkliKaydet"), [this] { saveAs(); },
+        QKeySequence::SaveAs);
     file->addSeparator();
-    bar->addAction(act(file, QStringLiteral("Önizleme"), QStringLiteral("onizleme"), [this] { preview(); },
-                       QKeySequence(Qt::CTRL | Qt::Key_P)));
+    bar->addAction(act(
+        file, QStringLiteral("Önizleme"), QStringLiteral("onizleme"), [this] { preview(); },
+        QKeySequence(Qt::CTRL | Qt::Key_P)));
     file->addSeparator();
     act(file, QStringLiteral("Kapat"), QStringLiteral("kapat"), [this] { reject(); });
     bar->addSeparator();
@@ -587,7 +601,8 @@ void ReportDesigner::buildMenus(QLayout *layout)
     bar->addAction(undo);
     bar->addAction(redo);
     edit->addSeparator();
-    act(edit, QStringLiteral("Sil"), QStringLiteral("sil"), [this] { deleteSelection(); }, QKeySequence::Delete);
+    act(
+        edit, QStringLiteral("Sil"), QStringLiteral("sil"), [this] { deleteSelection(); }, QKeySequence::Delete);
     bar->addSeparator();
 
     QMenu *insert = menu->addMenu(QStringLiteral("Ekle"));
@@ -596,8 +611,8 @@ void ReportDesigner::buildMenus(QLayout *layout)
         act(bands, bandTypeCaption(BandType(t)), QStringLiteral("bant_") + bandTypeKey(BandType(t)),
             [this, t] { addBand(BandType(t)); });
     insert->addSeparator();
-    for (ItemKind k : {ItemKind::Text, ItemKind::Line, ItemKind::Rect, ItemKind::Image, ItemKind::Barcode,
-                       ItemKind::CheckBox}) {
+    for (ItemKind k :
+         {ItemKind::Text, ItemKind::Line, ItemKind::Rect, ItemKind::Image, ItemKind::Barcode, ItemKind::CheckBox}) {
         QAction *a = act(insert, itemKindCaption(k), QStringLiteral("nesne_") + itemKindKey(k), [this, k] {
             if (k != ItemKind::Image) {
                 addItem(k);
@@ -618,10 +633,11 @@ void ReportDesigner::buildMenus(QLayout *layout)
         const char *text;
         const char *name;
         Align how;
-    } aligns[] = {{"Sola hizala", "solaHizala", Align::Left},       {"Sağa hizala", "sagaHizala", Align::Right},
-                  {"Üste hizala", "usteHizala", Align::Top},        {"Alta hizala", "altaHizala", Align::Bottom},
-                  {"Aynı genişlik", "ayniGenislik", Align::SameWidth}, {"Aynı yükseklik", "ayniYukseklik", Align::SameHeight},
-                  {"Izgaraya oturt", "izgarayaOturt", Align::ToGrid}};
+    } aligns[] = {
+        {"Sola hizala", "solaHizala", Align::Left},          {"Sağa hizala", "sagaHizala", Align::Right},
+        {"Üste hizala", "usteHizala", Align::Top},           {"Alta hizala", "altaHizala", Align::Bottom},
+        {"Aynı genişlik", "ayniGenislik", Align::SameWidth}, {"Aynı yükseklik", "ayniYukseklik", Align::SameHeight},
+        {"Izgaraya oturt", "izgarayaOturt", Align::ToGrid}};
     for (const auto &a : aligns)
         act(align, QString::fromUtf8(a.text), QString::fromLatin1(a.name), [this, how = a.how] { this->align(how); });
 
@@ -713,8 +729,8 @@ void ReportDesigner::rebuildScene()
     paper->setPen(none);
     paper->setZValue(-10);
     m_scene->addItem(paper);
-    auto *margins = new QGraphicsRectItem(p.marginLeft, p.marginTop, p.printableWidth(), total - p.marginTop - p.marginBottom,
-                                          paper);
+    auto *margins = new QGraphicsRectItem(p.marginLeft, p.marginTop, p.printableWidth(),
+                                          total - p.marginTop - p.marginBottom, paper);
     QPen dash(QColor(200, 200, 200));
     dash.setCosmetic(true);
     dash.setStyle(Qt::DotLine);
@@ -821,9 +837,8 @@ void ReportDesigner::graphicsChanged()
     }
     QList<QList<Item>> newItems(p.bands.size());
     QList<Key> newSelection;
-    std::sort(moves.begin(), moves.end(), [](const Moved &a, const Moved &b) {
-        return a.from != b.from ? a.from < b.from : a.index < b.index;
-    });
+    std::sort(moves.begin(), moves.end(),
+              [](const Moved &a, const Moved &b) { return a.from != b.from ? a.from < b.from : a.index < b.index; });
     for (const Moved &m : std::as_const(moves)) {
         Item it = p.bands.at(m.from).items.at(m.index);
         it.rect = m.rect;
@@ -1065,12 +1080,24 @@ void ReportDesigner::align(Align how)
     for (const Key &k : std::as_const(items)) {
         QRectF &rc = p.bands[k.first].items[k.second].rect;
         switch (how) {
-        case Align::Left: rc.moveLeft(first.left()); break;
-        case Align::Right: rc.moveRight(first.right()); break;
-        case Align::Top: rc.moveTop(first.top()); break;
-        case Align::Bottom: rc.moveBottom(first.bottom()); break;
-        case Align::SameWidth: rc.setWidth(first.width()); break;
-        case Align::SameHeight: rc.setHeight(first.height()); break;
+        case Align::Left:
+            rc.moveLeft(first.left());
+            break;
+        case Align::Right:
+            rc.moveRight(first.right());
+            break;
+        case Align::Top:
+            rc.moveTop(first.top());
+            break;
+        case Align::Bottom:
+            rc.moveBottom(first.bottom());
+            break;
+        case Align::SameWidth:
+            rc.setWidth(first.width());
+            break;
+        case Align::SameHeight:
+            rc.setHeight(first.height());
+            break;
         case Align::ToGrid:
             rc = QRectF(snap(rc.x()), snap(rc.y()), snap(rc.width()), snap(rc.height()));
             break;
@@ -1184,7 +1211,8 @@ void ReportDesigner::refreshProperties()
             m_props->setItem(row, 1, valueItem);
             break;
         case PropertyDef::Number:
-            valueItem->setText(QLocale(QLocale::Turkish).toString(d.value.toDouble(), 'g', 10).remove(QLatin1Char('.')));
+            valueItem->setText(
+                QLocale(QLocale::Turkish).toString(d.value.toDouble(), 'g', 10).remove(QLatin1Char('.')));
             valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsSelectable);
             m_props->setItem(row, 1, valueItem);
             break;
@@ -1205,7 +1233,8 @@ void ReportDesigner::refreshProperties()
             };
             if (d.editableChoice) {
                 connect(box, &QComboBox::activated, this, [box, apply](int) { apply(box->currentText()); });
-                connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box, apply] { apply(box->currentText()); });
+                connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                        [box, apply] { apply(box->currentText()); });
             } else {
                 connect(box, &QComboBox::activated, this, [box, apply](int) { apply(box->currentText()); });
             }
@@ -1223,7 +1252,7 @@ void ReportDesigner::propertyEdited(QTableWidgetItem *item)
         return;
     const QString name = item->data(Qt::UserRole).toString();
     const QVariant value = (item->flags() & Qt::ItemIsUserCheckable) ? QVariant(item->checkState() == Qt::Checked)
-                                                                      : QVariant(item->text());
+                                                                     : QVariant(item->text());
     // The table is rebuilt by the change; not from inside its own signal.
     QTimer::singleShot(0, this, [this, name, value] { setPropertyValue(name, value); });
 }

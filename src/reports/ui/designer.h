@@ -79,9 +79,9 @@ public:
 
     // --- commands (the menus run these) ---
     void newDesign();
-    bool openFile(const QString &fileName);  // false (reported, design kept) when refused
-    bool saveTo(const QString &fileName);    // false (reported) when it cannot be written
-    bool save();                             // to the design's file, or asks for one
+    bool openFile(const QString &fileName); // false (reported, design kept) when refused
+    bool saveTo(const QString &fileName);   // false (reported) when it cannot be written
+    bool save();                            // to the design's file, or asks for one
     bool saveAs();
     void addPage();
     void addBand(BandType type);
@@ -120,7 +120,6 @@ protected:
     void reject() override;
 
 private:
-
     void buildMenus(QLayout *layout);
     void rebuildScene();
     void refreshProperties();
@@ -149,7 +148,7 @@ private:
     QLabel *m_status;
     QUndoStack *m_undo;
     QList<Key> m_selection;
-    QList<double> m_bandTops;   // scene y of each band of the page
+    QList<double> m_bandTops; // scene y of each band of the page
     bool m_rebuilding = false;
     bool m_fillingProps = false;
 };

@@ -1,13 +1,13 @@
 #include "reports/ui/preview.h"
 
-#include "reports/expression.h"
 #include "reports/export.h"
-#include "reports/ui/print.h"
+#include "reports/expression.h"
 #include "reports/render.h"
+#include "reports/ui/print.h"
 #include "reports/ui/reportsui.h"
 
-#include "widgets/prompter.h"
 #include "db/types.h"
+#include "widgets/prompter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -206,7 +206,8 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, const QString &title,
             scrollToPage(v - 1);
     });
     bar->addSeparator();
-    addAction(QStringLiteral("Yardım"), QStringLiteral("yardim"), &PreviewDialog::helpClicked, QKeySequence::HelpContents);
+    addAction(QStringLiteral("Yardım"), QStringLiteral("yardim"), &PreviewDialog::helpClicked,
+              QKeySequence::HelpContents);
     addAction(QStringLiteral("Kapat"), QStringLiteral("kapat"), &QDialog::reject);
 
     m_findBar = new QWidget(this);
@@ -266,16 +267,15 @@ void PreviewDialog::reportChanged()
 
 QString PreviewDialog::helpText()
 {
-    return QStringLiteral(
-        "Ön izleme penceresi hazırlanan raporu kağıda basılacağı gibi gösterir.\n\n"
-        "Yakınlaştırma: sayfa genişliği, tüm sayfa ya da yüzde olarak seçilir.\n"
-        "Aç: daha önce kaydedilmiş bir hazır raporu (.frp) gösterir.\n"
-        "Kaydet: raporu hazır rapor (.frp), PDF, JPEG resmi (her sayfa ayrı dosya), "
-        "Excel çalışma kitabı ya da HTML olarak kaydeder.\n"
-        "Yazdır: yazıcı seçimi ve sayfa aralığı ile basar.\n"
-        "Bul: yazılan metni büyük-küçük harf ayırmadan arar ve işaretler; F3 sonrakini bulur.\n"
-        "İlk, Önceki, Sonraki, Son ve sayfa kutusu sayfalar arasında gezdirir.\n"
-        "Kapat: pencereyi kapatır.");
+    return QStringLiteral("Ön izleme penceresi hazırlanan raporu kağıda basılacağı gibi gösterir.\n\n"
+                          "Yakınlaştırma: sayfa genişliği, tüm sayfa ya da yüzde olarak seçilir.\n"
+                          "Aç: daha önce kaydedilmiş bir hazır raporu (.frp) gösterir.\n"
+                          "Kaydet: raporu hazır rapor (.frp), PDF, JPEG resmi (her sayfa ayrı dosya), "
+                          "Excel çalışma kitabı ya da HTML olarak kaydeder.\n"
+                          "Yazdır: yazıcı seçimi ve sayfa aralığı ile basar.\n"
+                          "Bul: yazılan metni büyük-küçük harf ayırmadan arar ve işaretler; F3 sonrakini bulur.\n"
+                          "İlk, Önceki, Sonraki, Son ve sayfa kutusu sayfalar arasında gezdirir.\n"
+                          "Kapat: pencereyi kapatır.");
 }
 
 void PreviewDialog::setZoomPercent(int percent)
@@ -438,7 +438,8 @@ void PreviewDialog::saveTo(const QString &fileName)
     else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
         exportHtml(m_report, fileName);
     else
-        throw db::Error(QStringLiteral("'%1': bilinmeyen dosya türü (frp, pdf, jpg, xlsx ya da html olmalı).").arg(fileName));
+        throw db::Error(
+            QStringLiteral("'%1': bilinmeyen dosya türü (frp, pdf, jpg, xlsx ya da html olmalı).").arg(fileName));
 }
 
 void PreviewDialog::openFile(const QString &fileName)
@@ -470,9 +471,9 @@ void PreviewDialog::saveClicked()
     const QStringList exts{QStringLiteral("frp"), QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("xlsx"),
                            QStringLiteral("html")};
     QString selected = filters.first();
-    QString name = m_prompter.saveFileName(this, QStringLiteral("Kaydet"),
-                                           m_title.isEmpty() ? QStringLiteral("rapor") : m_title,
-                                           filters.join(QStringLiteral(";;")), &selected);
+    QString name =
+        m_prompter.saveFileName(this, QStringLiteral("Kaydet"), m_title.isEmpty() ? QStringLiteral("rapor") : m_title,
+                                filters.join(QStringLiteral(";;")), &selected);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

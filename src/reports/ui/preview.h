@@ -26,10 +26,10 @@ class PreviewCanvas : public QWidget {
 public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
     void setReport(const PreparedReport *report);
-    void setZoom(double zoom);          // 1.0 = natural size on this screen
+    void setZoom(double zoom); // 1.0 = natural size on this screen
     double zoom() const { return m_zoom; }
     void setHighlight(const QString &text);
-    QRect pageRect(int page) const;     // in canvas coordinates
+    QRect pageRect(int page) const; // in canvas coordinates
     int pageAt(int y) const;
     double pixelsPerMm() const;
     QSize sizeHint() const override;
@@ -41,7 +41,7 @@ private:
     void layoutPages();
 
     const PreparedReport *m_report = nullptr;
-    QList<int> m_tops;   // top of each page, canvas pixels
+    QList<int> m_tops; // top of each page, canvas pixels
     double m_zoom = 1.0;
     QString m_highlight;
     static constexpr int kGap = 12;
@@ -61,7 +61,7 @@ public:
     void fitPage();
     double zoom() const;
 
-    int currentPage() const;            // 0-based
+    int currentPage() const; // 0-based
     void goToPage(int page);
 
     // Finds the next place holding the text (Turkish case folding), from

@@ -29,8 +29,7 @@ bool showReport(QWidget *parent, const ReportComponent &component, ui::Prompter 
     return true;
 }
 
-void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry,
-                  ui::Prompter &prompter)
+void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry, ui::Prompter &prompter)
 {
     component.ensurePage();
     ReportDesigner designer(component.design(), component.fileName(), registry, component.window(), component.title(),
@@ -50,10 +49,10 @@ void designReport(QWidget *parent, ReportComponent &component, ui::Prompter &pro
 QString LabelDesignDialog::exec(QWidget *parent)
 {
     // A file already chosen is offered again.
-    QString chosen = m_prompter.openFileName(
-        parent, LabelDesignChoice::title(),
-        m_state.fileName().isEmpty() ? LabelDesignChoice::startDirectory() : m_state.fileName(),
-        LabelDesignChoice::qtFilter());
+    QString chosen =
+        m_prompter.openFileName(parent, LabelDesignChoice::title(),
+                                m_state.fileName().isEmpty() ? LabelDesignChoice::startDirectory() : m_state.fileName(),
+                                LabelDesignChoice::qtFilter());
     if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += QLatin1Char('.') + LabelDesignChoice::defaultSuffix();
     return m_state.accept(chosen);

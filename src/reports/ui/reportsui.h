@@ -29,8 +29,7 @@ bool showReport(QWidget *parent, const ReportComponent &component, ui::Prompter 
 
 // The modal designer on the component's design; a design without pages
 // gets one empty page first. The component holds the design afterwards.
-void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry,
-                  ui::Prompter &prompter);
+void openDesigner(QWidget *parent, ReportComponent &component, const DataSetRegistry &registry, ui::Prompter &prompter);
 void designReport(QWidget *parent, ReportComponent &component, ui::Prompter &prompter);
 
 // OpenDialog1: title "Etiket Dosyası Seç", filter "Frf|*.frf", default
