@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 export TARVEL_BUILD_DIR=${TARVEL_BUILD_DIR:-$root/build}
 if [ -n "${CI:-}" ]; then
   "$root/scripts/build.sh" -DTARVEL_WERROR=ON
